@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct Notification
+{
+    QString name;
+    const void *object = nullptr;
+    // No user info differs from an empty one: "no user info" means the whole object changed.
+    std::optional<QVariantMap> userInfo;
+};
+
+using NotificationHandler = std::function<void(const Notification &)>;
+
+class NotificationCenter;
+
+// Unregisters its observation when destroyed or reset.
+class ObserverToken
+{
+public:
+    ObserverToken() = default;
+    ObserverToken(ObserverToken &&other) noexcept;
+    ObserverToken &operator=(ObserverToken &&other) noexcept;
+    ObserverToken(const ObserverToken &) = delete;
+    ObserverToken &operator=(const ObserverToken &) = delete;
+    ~ObserverToken() { reset(); }
+
+    void reset();
+    bool isActive() const { return m_center != nullptr; }
+
+private:
+    friend class NotificationCenter;
+    ObserverToken(NotificationCenter *center, quint64 id) : m_center(center), m_id(id) {}
+
+    NotificationCenter *m_center = nullptr;
+    quint64 m_id = 0;
+};
+
+// Synchronous notifications on the main thread. Observers are called in the
+// order they registered, over a snapshot taken when the post begins; one
+// removed during delivery is skipped, and handlers may post again.
+class NotificationCenter
+{
+public:
+    static NotificationCenter &defaultCenter();
+
+    // A null name matches every name; a null object matches every object.
+    [[nodiscard]] ObserverToken addObserver(const void *observer, const QString &name,
+                                            const void *object, NotificationHandler handler);
+    void removeObserver(const void *observer);
+    void removeObserver(const void *observer, const QString &name, const void *object);
+
+    void post(const QString &name, const void *object,
+              std::optional<QVariantMap> userInfo = std::nullopt);
+    void post(const Notification &notification);
+
+private:
+    friend class ObserverToken;
+    struct Entry
+    {
+        quint64 id;
+        const void *observer;
+        QString name;
+        const void *object;
+        NotificationHandler handler;
+        bool alive = true;
+    };
+    using EntryList = std::vector<std::shared_ptr<Entry>>;
+
+    void removeById(quint64 id);
+    template <typename Pred> void removeWhere(Pred pred);
+
+    quint64 m_nextId = 1;
+    // Entries by the object they watch (null for any object), so that posting
+    // costs what the object's own observers cost, however many objects are watched.
+    std::unordered_map<const void *, EntryList> m_byObject;
+    std::unordered_map<quint64, const void *> m_objectOfId;
+};
+
+} // namespace platform
