@@ -1,0 +1,59 @@
+#include "model/QMSequence.h"
+
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+// One FASTA record of the given residue count in lines of the given width.
+QByteArray makeFasta(qsizetype residues, qsizetype lineLength)
+{
+    // Random bases repeated from a block much longer than a line, which is cheap to make.
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    std::mt19937 random(42);
+    for (char &base : block)
+        base = "ACGT"[random() & 3];
+
+    QByteArray data = ">chr1 synthetic chromosome\n";
+    data.reserve(data.size() + residues + residues / lineLength + 1);
+    for (qsizetype done = 0; done < residues; done += lineLength) {
+        const qsizetype count = std::min(lineLength, residues - done);
+        data.append(block.constData() + done % (block.size() - lineLength), count);
+        data.append('\n');
+    }
+    return data;
+}
+
+void BM_ParseFasta(benchmark::State &state)
+{
+    const QByteArray data = makeFasta(250'000'000, state.range(0));
+    QMSequence sequence;
+    for (auto _ : state) {
+        const bool parsed = sequence.parseData(data, QStringLiteral("fasta"));
+        benchmark::DoNotOptimize(parsed);
+        benchmark::DoNotOptimize(sequence.bytes());
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["residues"] = double(sequence.length());
+}
+BENCHMARK(BM_ParseFasta)->Arg(60)->Arg(76)->Unit(benchmark::kMillisecond);
+
+// As opening a file: each parse fills a new record, whose residue pages the kernel must
+// first provide.
+void BM_ParseFastaNewRecord(benchmark::State &state)
+{
+    const QByteArray data = makeFasta(250'000'000, 60);
+    for (auto _ : state) {
+        auto sequence = QMSequence::withData(data, QStringLiteral("fasta"));
+        benchmark::DoNotOptimize(sequence->bytes());
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_ParseFastaNewRecord)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/QMFeature.h"
+#include "model/QMMoleculeType.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+class QMSequence;
+
+// Reader and writer of one entry of the EMBL flat-file format, which also reads Swiss-Prot
+// entries ("embl" and "swissprot" share both directions). The sequence record calls it from
+// parseEBIData, writeEBIDataTo and wouldGetLossyOutputWithFormat.
+//
+// Texts are Latin-1. Continuation lines of free-text fields and of qualifier values are
+// joined with one blank (the databases wrap at word boundaries); location texts and
+// /translation values are joined without separator. The writer puts every field on one
+// line, so what it writes reads back unchanged.
+class QMEBIFlatFile
+{
+public:
+    // The fields of one entry as read, for the record to take over.
+    struct Entry
+    {
+        QString name;
+        QString dataClass;
+        QMMoleculeType moleculeType;
+        QString database;
+        QString accessionNumbers;
+        QString sequenceVersion;
+        QStringList dates;
+        QString description;
+        QString keywords;
+        QString organismSpecies;
+        QString organismClassification;
+        QString organelle;
+        QList<QMFeaturePtr> features;
+        QStringList comments;
+        // On entry, a buffer whose capacity the reader may reuse; its bytes are discarded.
+        QByteArray residues;
+    };
+
+    // Reads the first entry of the data up to its "//" line. False only for data shorter
+    // than 6 bytes; malformed lines never fail the reader.
+    static bool parse(QByteArrayView data, Entry &entry);
+
+    // Appends the entry to a QBuffer or writes it at the position of another device open for
+    // writing. False, writing nothing, for a missing or unwritable device; false also when
+    // the device takes less than all of the data.
+    static bool write(const QMSequence &sequence, QIODevice *target);
+
+    // Whether saving the record in the format loses annotation that "embl" keeps.
+    static bool wouldGetLossyOutputWithFormat(const QMSequence &sequence, const QString &format);
+};

@@ -1,0 +1,877 @@
+#include "model/QMSequence.h"
+
+#include "model/QMEBIFlatFile.h"
+#include "platform/Latin1.h"
+
+#include <QBuffer>
+#include <QFileDevice>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+using platform::IndexSet;
+using platform::NotificationCenter;
+
+namespace {
+
+const QString kRaw = QStringLiteral("raw");
+const QString kEmbl = QStringLiteral("embl");
+const QString kSwissprot = QStringLiteral("swissprot");
+const QString kFasta = QStringLiteral("fasta");
+
+constexpr quint32 kGuessLimit = 5000;
+constexpr quint32 kGuessMinimum = 5;
+constexpr quint32 kGuessAfterEditMinimum = 10;
+constexpr quint32 kCaseLimit = 200;
+constexpr qsizetype kFastaLineLength = 76;
+constexpr qsizetype kWriteChunk = 1 << 16;
+
+// Classes of the molecule-type guess, one bit each; a byte may be in several.
+enum GuessClass : quint8
+{
+    Gap = 1,
+    Nucleic = 2,
+    Thymine = 4,
+    ProteinOnly = 8,
+    Foreign = 16
+};
+
+constexpr std::array<quint8, 256> kGuessClasses = [] {
+    std::array<quint8, 256> classes{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int c = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+        quint8 k = 0;
+        if (c == '-')
+            k = Gap;
+        else if (c == '*')
+            k = ProteinOnly;
+        else if (c < 'A' || c > 'Z')
+            k = Foreign;
+        else if (c == 'A' || c == 'C' || c == 'G')
+            k = Nucleic;
+        else if (c == 'T')
+            k = Nucleic | Thymine;
+        else if (c == 'U')
+            k = Nucleic | Foreign;
+        else if (c == 'J' || c == 'O')
+            k = Foreign;
+        else if (std::string_view("EFILPQXZ").find(char(c)) != std::string_view::npos)
+            k = ProteinOnly;
+        classes[byte] = k;
+    }
+    return classes;
+}();
+
+bool isFastaSeparator(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Copies the residues of one FASTA entry from [p, end) to out, leaving out blanks, CR and LF
+// and stopping at the next ">"; answers the end of the copy. Out must have room for end - p
+// bytes. Works sixteen bytes at a time with GCC/Clang vectors: each block is stored whole and
+// the output advances only past the bytes before the first separator, so that no call is
+// made per line.
+char *copyResidues(const char *p, const char *end, char *out)
+{
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    using Words = quint64 __attribute__((vector_size(16)));
+    // A matching byte is all ones; the first one is found by counting bits of its word.
+    auto firstByte = [](quint64 word) {
+        if constexpr (std::endian::native == std::endian::little)
+            return std::countr_zero(word) >> 3;
+        else
+            return std::countl_zero(word) >> 3;
+    };
+    while (end - p >= 16) {
+        Bytes bytes;
+        std::memcpy(&bytes, p, 16);
+        const Words found =
+            Words((bytes == ' ') | (bytes == '\r') | (bytes == '\n') | (bytes == '>'));
+        // Out lags p, so the whole block still fits.
+        std::memcpy(out, &bytes, 16);
+        if (!(found[0] | found[1])) {
+            out += 16;
+            p += 16;
+            continue;
+        }
+        const int kept = found[0] ? firstByte(found[0]) : 8 + firstByte(found[1]);
+        out += kept;
+        p += kept;
+        if (*p++ == '>')
+            return out;
+    }
+    for (; p < end && *p != '>'; ++p)
+        if (!isFastaSeparator(*p))
+            *out++ = *p;
+    return out;
+}
+
+bool isSuitableTarget(const QIODevice *target)
+{
+    return target && target->isWritable();
+}
+
+// A byte buffer is appended to; a file is written at its position.
+void prepareTarget(QIODevice *target)
+{
+    if (auto *buffer = qobject_cast<QBuffer *>(target))
+        buffer->seek(buffer->size());
+}
+
+bool writeAll(QIODevice *target, QByteArrayView bytes)
+{
+    return bytes.isEmpty() || target->write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+bool finishWrite(QIODevice *target)
+{
+    auto *file = qobject_cast<QFileDevice *>(target);
+    return !file || file->flush();
+}
+
+// One header line must stay one line, or the file would read back as more entries.
+QString withoutLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+platform::CharacterSet residueSet(const char *letters, bool uppercase, const char *symbols)
+{
+    QByteArray chars(letters);
+    if (!uppercase)
+        chars = chars.toLower();
+    auto set = platform::CharacterSet::withCharacters(chars);
+    set.addCharacters(symbols);
+    return set;
+}
+
+} // namespace
+
+QMSequence::QMSequence() = default;
+
+QMSequence::~QMSequence() = default;
+
+const QStringList &QMSequence::supportedFormatIdentifiers()
+{
+    static const QStringList identifiers{kRaw, kEmbl, kSwissprot, kFasta};
+    return identifiers;
+}
+
+bool QMSequence::canReadFormatWithIdentifier(const QString &identifier)
+{
+    return !identifier.isEmpty() && supportedFormatIdentifiers().contains(identifier);
+}
+
+bool QMSequence::canWriteToFormatWithIdentifier(const QString &identifier)
+{
+    // Reading and writing cover the same formats.
+    return canReadFormatWithIdentifier(identifier);
+}
+
+QString QMSequence::recommendedFormatIdentifier()
+{
+    return kEmbl;
+}
+
+QString QMSequence::recommendedNucleicFormatIdentifier()
+{
+    return kEmbl;
+}
+
+QString QMSequence::recommendedProteinFormatIdentifier()
+{
+    return kSwissprot;
+}
+
+QMSequencePtr QMSequence::withData(const QByteArray &data, const QString &format)
+{
+    auto sequence = std::make_shared<QMSequence>();
+    return sequence->parseData(data, format) ? sequence : nullptr;
+}
+
+QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData)
+{
+    auto copy = std::make_shared<QMSequence>();
+    copy->copyFieldsFrom(sequence);
+    copy->m_isUppercase = sequence.m_isUppercase;
+    copy->m_features.reserve(sequence.m_features.size());
+    for (const QMFeaturePtr &feature : sequence.m_features) {
+        copy->m_features.append(feature->copy());
+        copy->startObservingFeature(copy->m_features.last());
+    }
+    const QByteArray &data = sequence.m_sequenceData;
+    copy->m_sequenceData = copyData ? QByteArray(data.constData(), data.size()) : data;
+    return copy;
+}
+
+void QMSequence::copyFieldsFrom(const QMSequence &sequence)
+{
+    m_name = sequence.m_name;
+    m_dataClass = sequence.m_dataClass;
+    m_moleculeType = sequence.m_moleculeType;
+    m_database = sequence.m_database;
+    m_accessionNumbers = sequence.m_accessionNumbers;
+    m_sequenceVersion = sequence.m_sequenceVersion;
+    m_dates = sequence.m_dates;
+    m_description = sequence.m_description;
+    m_keywords = sequence.m_keywords;
+    m_organismSpecies = sequence.m_organismSpecies;
+    m_organismClassification = sequence.m_organismClassification;
+    m_organelle = sequence.m_organelle;
+    m_comments = sequence.m_comments;
+}
+
+void QMSequence::clear()
+{
+    m_isUppercase = true;
+    for (QString *field :
+         {&m_name, &m_dataClass, &m_database, &m_accessionNumbers, &m_sequenceVersion,
+          &m_description, &m_keywords, &m_organismSpecies, &m_organismClassification, &m_organelle})
+        field->clear();
+    m_moleculeType = QMMoleculeType::unknownMoleculeType();
+    m_dates.clear();
+    stopObservingAllFeatures();
+    m_features.clear();
+    m_comments.clear();
+    // Keeps the buffer's capacity, so that parsing into the record again costs no allocation.
+    m_sequenceData.truncate(0);
+}
+
+void QMSequence::takeIvarsFrom(const QMSequence &sequence)
+{
+    if (&sequence == this)
+        return;
+    willChangeCompletely();
+    stopObservingAllFeatures();
+    copyFieldsFrom(sequence);
+    m_isUppercase = sequence.m_isUppercase;
+    m_features = sequence.m_features;
+    for (const QMFeaturePtr &feature : std::as_const(m_features))
+        startObservingFeature(feature);
+    m_sequenceData = sequence.m_sequenceData;
+    didChangeCompletely();
+}
+
+// Properties
+
+void QMSequence::setText(QString &field, const QString &key, const QString &value)
+{
+    if (value.isNull() || value == field)
+        return;
+    willChangeProperty(key);
+    field = value;
+    didChangeProperty(key);
+}
+
+void QMSequence::setList(QStringList &field, const QString &key, const QStringList &value)
+{
+    if (value == field)
+        return;
+    willChangeProperty(key);
+    field = value;
+    didChangeProperty(key);
+}
+
+void QMSequence::setName(const QString &name)
+{
+    setText(m_name, QMSequenceProperty::name, name);
+}
+
+void QMSequence::setDataClass(const QString &dataClass)
+{
+    setText(m_dataClass, QMSequenceProperty::dataClass, dataClass);
+}
+
+void QMSequence::setMoleculeType(const QMMoleculeType &moleculeType)
+{
+    if (moleculeType.isEqualToMoleculeType(m_moleculeType))
+        return;
+    willChangeProperty(QMSequenceProperty::moleculeType);
+    m_moleculeType = moleculeType;
+    didChangeProperty(QMSequenceProperty::moleculeType);
+}
+
+void QMSequence::setDatabase(const QString &database)
+{
+    setText(m_database, QMSequenceProperty::database, database);
+}
+
+void QMSequence::setAccessionNumbers(const QString &accessionNumbers)
+{
+    setText(m_accessionNumbers, QMSequenceProperty::accessionNumbers, accessionNumbers);
+}
+
+void QMSequence::setSequenceVersion(const QString &sequenceVersion)
+{
+    setText(m_sequenceVersion, QMSequenceProperty::sequenceVersion, sequenceVersion);
+}
+
+void QMSequence::setDates(const QStringList &dates)
+{
+    setList(m_dates, QMSequenceProperty::dates, dates);
+}
+
+void QMSequence::setDescriptiveInformation(const QString &descriptiveInformation)
+{
+    setText(m_description, QMSequenceProperty::descriptiveInformation, descriptiveInformation);
+}
+
+void QMSequence::setKeywords(const QString &keywords)
+{
+    setText(m_keywords, QMSequenceProperty::keywords, keywords);
+}
+
+void QMSequence::setOrganismSpecies(const QString &organismSpecies)
+{
+    setText(m_organismSpecies, QMSequenceProperty::organismSpecies, organismSpecies);
+}
+
+void QMSequence::setOrganismClassification(const QString &organismClassification)
+{
+    setText(m_organismClassification, QMSequenceProperty::organismClassification,
+            organismClassification);
+}
+
+void QMSequence::setOrganelle(const QString &organelle)
+{
+    setText(m_organelle, QMSequenceProperty::organelle, organelle);
+}
+
+void QMSequence::setComments(const QStringList &comments)
+{
+    setList(m_comments, QMSequenceProperty::comments, comments);
+}
+
+QString QMSequence::*QMSequence::textMember(const QString &key)
+{
+    static const std::pair<const QString *, QString QMSequence::*> members[] = {
+        {&QMSequenceProperty::name, &QMSequence::m_name},
+        {&QMSequenceProperty::dataClass, &QMSequence::m_dataClass},
+        {&QMSequenceProperty::database, &QMSequence::m_database},
+        {&QMSequenceProperty::accessionNumbers, &QMSequence::m_accessionNumbers},
+        {&QMSequenceProperty::sequenceVersion, &QMSequence::m_sequenceVersion},
+        {&QMSequenceProperty::descriptiveInformation, &QMSequence::m_description},
+        {&QMSequenceProperty::keywords, &QMSequence::m_keywords},
+        {&QMSequenceProperty::organismSpecies, &QMSequence::m_organismSpecies},
+        {&QMSequenceProperty::organismClassification, &QMSequence::m_organismClassification},
+        {&QMSequenceProperty::organelle, &QMSequence::m_organelle},
+    };
+    for (const auto &[memberKey, member] : members)
+        if (*memberKey == key)
+            return member;
+    return nullptr;
+}
+
+QStringList QMSequence::*QMSequence::listMember(const QString &key)
+{
+    if (key == QMSequenceProperty::dates)
+        return &QMSequence::m_dates;
+    if (key == QMSequenceProperty::comments)
+        return &QMSequence::m_comments;
+    return nullptr;
+}
+
+QVariant QMSequence::valueForProperty(const QString &key) const
+{
+    if (auto member = textMember(key))
+        return text(this->*member);
+    if (auto member = listMember(key))
+        return this->*member;
+    if (key == QMSequenceProperty::moleculeType)
+        return QVariant::fromValue(m_moleculeType);
+    return {};
+}
+
+void QMSequence::setValueForProperty(const QVariant &value, const QString &key)
+{
+    if (!value.isValid())
+        return;
+    if (auto member = textMember(key))
+        setText(this->*member, key, value.toString());
+    else if (auto member = listMember(key))
+        setList(this->*member, key, value.toStringList());
+    else if (key == QMSequenceProperty::moleculeType &&
+             value.metaType() == QMetaType::fromType<QMMoleculeType>())
+        setMoleculeType(value.value<QMMoleculeType>());
+}
+
+// Features
+
+void QMSequence::insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quint32 index)
+{
+    if (!feature)
+        return;
+    willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
+    m_features.insert(index, feature);
+    startObservingFeature(feature);
+    didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
+}
+
+void QMSequence::removeObjectFromFeaturesAtIndex(quint32 index)
+{
+    willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
+    stopObservingFeature(m_features.at(index));
+    m_features.removeAt(index);
+    didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
+}
+
+void QMSequence::relpaceObjectInFeaturesAtIndexWithObject(quint32 index,
+                                                          const QMFeaturePtr &feature)
+{
+    if (!feature || m_features.at(index) == feature)
+        return;
+    willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
+    stopObservingFeature(m_features.at(index));
+    m_features[index] = feature;
+    startObservingFeature(feature);
+    didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
+}
+
+void QMSequence::setFeatures(const QList<QMFeaturePtr> &features)
+{
+    QList<QMFeaturePtr> given;
+    given.reserve(features.size());
+    for (const QMFeaturePtr &feature : features)
+        if (feature)
+            given.append(feature);
+    const bool equal =
+        std::equal(m_features.cbegin(), m_features.cend(), given.cbegin(), given.cend(),
+                   [](const auto &a, const auto &b) { return a->isEqualToFeature(*b); });
+    if (equal)
+        return;
+
+    const IndexSet former(QMRange{0, countOfFeatures()});
+    willChangeFeaturesAtIndexes(former, QMSequenceFeatureChangeType::remove);
+    stopObservingAllFeatures();
+    m_features.clear();
+    didChangeFeaturesAtIndexes(former, QMSequenceFeatureChangeType::remove);
+
+    const IndexSet inserted(QMRange{0, quint32(given.size())});
+    willChangeFeaturesAtIndexes(inserted, QMSequenceFeatureChangeType::insert);
+    m_features = given;
+    for (const QMFeaturePtr &feature : std::as_const(m_features))
+        startObservingFeature(feature);
+    didChangeFeaturesAtIndexes(inserted, QMSequenceFeatureChangeType::insert);
+}
+
+void QMSequence::startObservingFeature(const QMFeaturePtr &feature)
+{
+    const QMFeature *object = feature.get();
+    FeatureObservation &observation = m_featureObservations[object];
+    if (observation.occurrences++ > 0)
+        return;
+    auto &center = NotificationCenter::defaultCenter();
+    observation.willChange = center.addObserver(
+        this, QMFeatureWillChangeNotification, object,
+        [this, object](const platform::Notification &) { featureWillChange(object); });
+    observation.didChange = center.addObserver(
+        this, QMFeatureDillChangeNotification, object,
+        [this, object](const platform::Notification &) { featureDidChange(object); });
+}
+
+void QMSequence::stopObservingFeature(const QMFeaturePtr &feature)
+{
+    auto found = m_featureObservations.find(feature.get());
+    if (found != m_featureObservations.end() && --found->second.occurrences == 0)
+        m_featureObservations.erase(found);
+}
+
+void QMSequence::stopObservingAllFeatures()
+{
+    m_featureObservations.clear();
+}
+
+IndexSet QMSequence::indexesOfFeature(const QMFeature *feature) const
+{
+    IndexSet indexes;
+    for (qsizetype i = 0; i < m_features.size(); ++i)
+        if (m_features.at(i).get() == feature)
+            indexes.addIndex(quint32(i));
+    return indexes;
+}
+
+// A feature that stands more than once changes at all its indexes.
+void QMSequence::featureWillChange(const QMFeature *feature)
+{
+    willChangeFeaturesAtIndexes(indexesOfFeature(feature), QMSequenceFeatureChangeType::modify);
+}
+
+void QMSequence::featureDidChange(const QMFeature *feature)
+{
+    didChangeFeaturesAtIndexes(indexesOfFeature(feature), QMSequenceFeatureChangeType::modify);
+}
+
+// Residues
+
+void QMSequence::getCharactersInRange(QMRange range, char *toBuffer) const
+{
+    Q_ASSERT(qsizetype(range.location) + range.length <= m_sequenceData.size());
+    std::memcpy(toBuffer, m_sequenceData.constData() + range.location, range.length);
+}
+
+QByteArray QMSequence::dataWithCharactersInRange(QMRange range) const
+{
+    Q_ASSERT(qsizetype(range.location) + range.length <= m_sequenceData.size());
+    return m_sequenceData.mid(range.location, range.length);
+}
+
+void QMSequence::replaceCharactersInRange(QMRange range, const char *withCharacters, quint32 length)
+{
+    Q_ASSERT(qsizetype(range.location) + range.length <= m_sequenceData.size());
+    willChangeInRange(range, length);
+    m_sequenceData.replace(range.location, range.length, QByteArrayView(withCharacters, length));
+    didChangeInRange(range, length);
+    if (this->length() >= kGuessAfterEditMinimum && m_moleculeType.isUnknown())
+        guessType();
+}
+
+void QMSequence::replaceCharactersInRange(QMRange range, const QByteArray &withData)
+{
+    replaceCharactersInRange(range, withData.constData(), quint32(withData.size()));
+}
+
+void QMSequence::insertData(const QByteArray &data, quint32 atIndex)
+{
+    replaceCharactersInRange(QMRange{atIndex, 0}, data);
+}
+
+void QMSequence::insertCharacters(const char *characters, quint32 length, quint32 atIndex)
+{
+    replaceCharactersInRange(QMRange{atIndex, 0}, characters, length);
+}
+
+void QMSequence::removeCharactersInRange(QMRange range)
+{
+    Q_ASSERT(qsizetype(range.location) + range.length <= m_sequenceData.size());
+    willChangeInRange(range, 0);
+    m_sequenceData.remove(range.location, range.length);
+    didChangeInRange(range, 0);
+}
+
+void QMSequence::setLength(quint32 length)
+{
+    const quint32 old = this->length();
+    if (length == old)
+        return;
+    const QMRange range = length < old ? QMRange{length, old - length} : QMRange{old, 0};
+    const quint32 newLength = length < old ? 0 : length - old;
+    willChangeInRange(range, newLength);
+    m_sequenceData.resize(length, '-');
+    didChangeInRange(range, newLength);
+}
+
+const platform::CharacterSet &QMSequence::validCharacters() const
+{
+    static const char *nucleic = "ABCDGHKMNRSTUVWY";
+    static const char *protein = "ABCDEFGHIKLMNPQRSTVWXYZ";
+    static const char *any = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static const platform::CharacterSet sets[6] = {
+        residueSet(nucleic, true, "-"),  residueSet(nucleic, false, "-"),
+        residueSet(protein, true, "-*"), residueSet(protein, false, "-*"),
+        residueSet(any, true, "-*"),     residueSet(any, false, "-*"),
+    };
+    const int kind = m_moleculeType.isNucleicAcid() ? 0 : m_moleculeType.isProtein() ? 2 : 4;
+    return sets[kind + (m_isUppercase ? 0 : 1)];
+}
+
+void QMSequence::guessType()
+{
+    const quint32 examined = std::min(length(), kGuessLimit);
+    if (examined < kGuessMinimum)
+        return;
+    quint32 g = 0, n = 0, t = 0, p = 0, f = 0;
+    const auto *residues = reinterpret_cast<const quint8 *>(m_sequenceData.constData());
+    for (quint32 i = 0; i < examined; ++i) {
+        const quint8 k = kGuessClasses[residues[i]];
+        g += (k & Gap) != 0;
+        n += (k & Nucleic) != 0;
+        t += (k & Thymine) != 0;
+        p += (k & ProteinOnly) != 0;
+        f += (k & Foreign) != 0;
+    }
+    // Single precision on purpose: the thresholds were tuned with it.
+    const float l = float(examined);
+    if (float(n) > 0.67f * float(examined - g) && p == 0 &&
+        (float(f) < 0.05f * l || float(t) < 0.5f * l)) {
+        setMoleculeType(f > t ? m_moleculeType.rnaMoleculeType()
+                              : m_moleculeType.dnaMoleculeType());
+    } else if (float(f) < 0.05f * l) {
+        setMoleculeType(m_moleculeType.proteinMoleculeType());
+    }
+}
+
+// Equality
+
+bool QMSequence::isEqualToSequence(const QMSequence &sequence) const
+{
+    if (&sequence == this)
+        return true;
+    const auto sameFeatures = [](const QList<QMFeaturePtr> &a, const QList<QMFeaturePtr> &b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                          [](const auto &x, const auto &y) { return x->isEqualToFeature(*y); });
+    };
+    return m_name == sequence.m_name && m_dataClass == sequence.m_dataClass &&
+           m_moleculeType.isEqualToMoleculeType(sequence.m_moleculeType) &&
+           m_database == sequence.m_database && m_accessionNumbers == sequence.m_accessionNumbers &&
+           m_sequenceVersion == sequence.m_sequenceVersion && m_dates == sequence.m_dates &&
+           m_description == sequence.m_description && m_keywords == sequence.m_keywords &&
+           m_organismSpecies == sequence.m_organismSpecies &&
+           m_organismClassification == sequence.m_organismClassification &&
+           m_organelle == sequence.m_organelle && sameFeatures(m_features, sequence.m_features) &&
+           m_comments == sequence.m_comments && m_sequenceData == sequence.m_sequenceData;
+}
+
+size_t QMSequence::hash() const
+{
+    // Features have no hash of their own; their count keeps equal records equal in hash.
+    return qHash(m_name) ^ qHash(m_dataClass) ^ m_moleculeType.hash() ^ qHash(m_database) ^
+           qHash(m_accessionNumbers) ^ qHash(m_sequenceVersion) ^ qHash(m_dates) ^
+           qHash(m_description) ^ qHash(m_keywords) ^ qHash(m_organismSpecies) ^
+           qHash(m_organismClassification) ^ qHash(m_organelle) ^ size_t(m_features.size()) ^
+           qHash(m_comments) ^ qHash(m_sequenceData);
+}
+
+// Formats
+
+bool QMSequence::parseData(const QByteArray &data, const QString &format)
+{
+    willChangeCompletely();
+    clear();
+    const bool parsed = parseInFormat(data, format);
+    if (parsed) {
+        takeCaseFromResidues();
+    } else {
+        clear();
+        m_sequenceData = QByteArray(); // an empty record keeps no residue memory
+    }
+    if (m_moleculeType.isUnknown())
+        guessType();
+    didChangeCompletely();
+    return parsed;
+}
+
+bool QMSequence::parseInFormat(const QByteArray &data, const QString &format)
+{
+    if (format == kEmbl || format == kSwissprot)
+        return parseEBIData(data);
+    if (format == kFasta)
+        return parseFastaData(data);
+    if (format == kRaw)
+        return parsePlainTextData(data);
+    return false;
+}
+
+bool QMSequence::writeTo(QIODevice *target, const QString &format) const
+{
+    if (format == kEmbl || format == kSwissprot)
+        return writeEBIDataTo(target);
+    if (format == kFasta)
+        return writeFastaDataTo(target);
+    if (format == kRaw)
+        return writeRawDataTo(target);
+    return false;
+}
+
+void QMSequence::takeCaseFromResidues()
+{
+    m_isUppercase = true;
+    const quint32 examined = std::min(length(), kCaseLimit);
+    for (quint32 i = 0; i < examined; ++i) {
+        const char c = m_sequenceData.at(i);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            m_isUppercase = c <= 'Z';
+            return;
+        }
+    }
+}
+
+bool QMSequence::parseFastaData(const QByteArray &data)
+{
+    if (data.size() < 2 || data.at(0) != '>')
+        return false;
+    const char *p = data.constData() + 1;
+    const char *end = data.constData() + data.size();
+    while (p < end && *p == ' ')
+        ++p;
+    const char *identifierEnd = p;
+    while (identifierEnd < end && !isFastaSeparator(*identifierEnd))
+        ++identifierEnd;
+    const QString identifier = platform::Latin1::decode(QByteArrayView(p, identifierEnd));
+    const QStringList parts = identifier.split(QLatin1Char(':'));
+    if (parts.size() == 2) {
+        m_database = parts.at(0);
+        m_name = parts.at(1);
+    } else {
+        m_name = identifier;
+    }
+
+    const char *headerEnd = identifierEnd;
+    if (identifierEnd < end && *identifierEnd == ' ') {
+        const char *descriptionStart = identifierEnd + 1;
+        headerEnd = descriptionStart;
+        while (headerEnd < end && !isLineBreak(*headerEnd))
+            ++headerEnd;
+        m_description = platform::Latin1::decode(QByteArrayView(descriptionStart, headerEnd));
+    }
+
+    // Only the first entry counts: the residues end at the next ">". The rest of the data is
+    // their upper bound; what later entries or blanks leave unused is given back below.
+    m_sequenceData.resize(end - headerEnd);
+    char *out = m_sequenceData.data();
+    m_sequenceData.truncate(copyResidues(headerEnd, end, out) - out);
+    if (m_sequenceData.capacity() - m_sequenceData.size() > m_sequenceData.size() / 8)
+        m_sequenceData.squeeze();
+    return true;
+}
+
+bool QMSequence::parsePlainTextData(const QByteArray &data)
+{
+    m_sequenceData = data;
+    return true;
+}
+
+bool QMSequence::writeFastaDataTo(QIODevice *target) const
+{
+    if (!isSuitableTarget(target))
+        return false;
+    prepareTarget(target);
+
+    QString header = text(m_database).isEmpty() ? text(m_name) : m_database + u':' + m_name;
+    if (!m_accessionNumbers.isEmpty())
+        header += u' ' + m_accessionNumbers;
+    if (!m_description.isEmpty())
+        header += u' ' + m_description;
+    QByteArray chunk = '>' + platform::Latin1::encode(withoutLineBreaks(header)) + '\n';
+
+    const char *residues = m_sequenceData.constData();
+    const qsizetype total = m_sequenceData.size();
+    chunk.reserve(kWriteChunk + kFastaLineLength + 1);
+    for (qsizetype start = 0; start < total; start += kFastaLineLength) {
+        chunk.append(residues + start, std::min(kFastaLineLength, total - start));
+        chunk.append('\n');
+        if (chunk.size() >= kWriteChunk) {
+            if (!writeAll(target, chunk))
+                return false;
+            chunk.resize(0);
+        }
+    }
+    return writeAll(target, chunk) && finishWrite(target);
+}
+
+bool QMSequence::writeRawDataTo(QIODevice *target) const
+{
+    if (!isSuitableTarget(target))
+        return false;
+    prepareTarget(target);
+    return writeAll(target, m_sequenceData) && finishWrite(target);
+}
+
+bool QMSequence::parseEBIData(const QByteArray &data)
+{
+    QMEBIFlatFile::Entry entry;
+    // The cleared record's residue buffer keeps its capacity for the reader to fill.
+    entry.residues = std::move(m_sequenceData);
+    const bool parsed = QMEBIFlatFile::parse(data, entry);
+    m_name = std::move(entry.name);
+    m_dataClass = std::move(entry.dataClass);
+    m_moleculeType = std::move(entry.moleculeType);
+    m_database = std::move(entry.database);
+    m_accessionNumbers = std::move(entry.accessionNumbers);
+    m_sequenceVersion = std::move(entry.sequenceVersion);
+    m_dates = std::move(entry.dates);
+    m_description = std::move(entry.description);
+    m_keywords = std::move(entry.keywords);
+    m_organismSpecies = std::move(entry.organismSpecies);
+    m_organismClassification = std::move(entry.organismClassification);
+    m_organelle = std::move(entry.organelle);
+    m_features = std::move(entry.features);
+    for (const QMFeaturePtr &feature : std::as_const(m_features))
+        startObservingFeature(feature);
+    m_comments = std::move(entry.comments);
+    m_sequenceData = std::move(entry.residues);
+    return parsed;
+}
+
+bool QMSequence::writeEBIDataTo(QIODevice *target) const
+{
+    return QMEBIFlatFile::write(*this, target);
+}
+
+bool QMSequence::wouldGetLossyOutputWithFormat(const QString &format) const
+{
+    return QMEBIFlatFile::wouldGetLossyOutputWithFormat(*this, format);
+}
+
+// Change notifications
+
+void QMSequence::post(const QString &name, std::optional<QVariantMap> userInfo)
+{
+    NotificationCenter::defaultCenter().post(name, this, std::move(userInfo));
+}
+
+void QMSequence::willChangeInRange(QMRange range, quint32 newLength)
+{
+    post(QMSequenceWillChange, QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
+                                           {QMSequenceChangedRangeNewLengthKey, newLength}});
+}
+
+void QMSequence::didChangeInRange(QMRange range, quint32 newLength)
+{
+    post(QMSequenceDidChange, QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
+                                          {QMSequenceChangedRangeNewLengthKey, newLength}});
+}
+
+void QMSequence::willChangeProperties(const QStringList &keys)
+{
+    post(QMSequenceWillChange, QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
+}
+
+void QMSequence::didChangeProperties(const QStringList &keys)
+{
+    post(QMSequenceDidChange, QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
+}
+
+void QMSequence::willChangeFeaturesAtIndexes(const IndexSet &indexes, const QString &changeType)
+{
+    post(QMSequenceWillChange,
+         QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
+                     {QMSequenceFeatureChangeTypeKey, changeType}});
+}
+
+void QMSequence::didChangeFeaturesAtIndexes(const IndexSet &indexes, const QString &changeType)
+{
+    post(QMSequenceDidChange,
+         QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
+                     {QMSequenceFeatureChangeTypeKey, changeType}});
+}
+
+void QMSequence::willChangeFeatureAtIndex(quint32 index, const QString &changeType)
+{
+    willChangeFeaturesAtIndexes(IndexSet(index), changeType);
+}
+
+void QMSequence::didChangeFeatureAtIndex(quint32 index, const QString &changeType)
+{
+    didChangeFeaturesAtIndexes(IndexSet(index), changeType);
+}
+
+void QMSequence::willChangeCompletely()
+{
+    post(QMSequenceWillChange, std::nullopt);
+}
+
+void QMSequence::didChangeCompletely()
+{
+    post(QMSequenceDidChange, std::nullopt);
+}

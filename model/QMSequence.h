@@ -1,0 +1,254 @@
+#pragma once
+
+#include "model/QMFeature.h"
+#include "model/QMMoleculeType.h"
+#include "platform/CharacterSet.h"
+#include "platform/IndexSet.h"
+#include "platform/NotificationCenter.h"
+#include "platform/QMRange.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <unordered_map>
+
+class QIODevice;
+
+class QMSequence;
+using QMSequencePtr = std::shared_ptr<QMSequence>;
+
+// Posted around every change of a record, with the record as object. Will and did of one
+// change carry equal user info; no user info at all means the whole record changed.
+inline const QString QMSequenceWillChange = QStringLiteral("QMSequenceWillChange");
+inline const QString QMSequenceDidChange = QStringLiteral("QMSequenceDidChange");
+// Residue changes: the replaced range before the change (QMRange) and the replacement's length.
+inline const QString QMSequenceChangedRange = QStringLiteral("QMSequenceChangedRange");
+inline const QString QMSequenceChangedRangeNewLengthKey =
+    QStringLiteral("QMSequenceChangedRangeNewLengthKey");
+// Property changes: the keys of QMSequenceProperty that change (QStringList).
+inline const QString QMSequenceChangedPropertiesKey =
+    QStringLiteral("QMSequenceChangedPropertiesKey");
+// Feature changes: the indexes concerned (platform::IndexSet; after insertion for "insert",
+// before the change otherwise) and one of QMSequenceFeatureChangeType.
+inline const QString QMSequenceChangedFeatureIndexesKey =
+    QStringLiteral("QMSequenceChangedFeatureIndexesKey");
+inline const QString QMSequenceFeatureChangeTypeKey =
+    QStringLiteral("QMSequenceFeatureChangeTypeKey");
+
+namespace QMSequenceFeatureChangeType {
+inline const QString insert = QStringLiteral("insert");
+inline const QString remove = QStringLiteral("remove");
+inline const QString replace = QStringLiteral("replace");
+// A feature changed its key, location or qualifiers in place.
+inline const QString modify = QStringLiteral("modify");
+} // namespace QMSequenceFeatureChangeType
+
+// Keys of valueForProperty / setValueForProperty and of QMSequenceChangedPropertiesKey.
+namespace QMSequenceProperty {
+inline const QString name = QStringLiteral("name");
+inline const QString dataClass = QStringLiteral("dataClass");
+inline const QString moleculeType = QStringLiteral("moleculeType");
+inline const QString database = QStringLiteral("database");
+inline const QString accessionNumbers = QStringLiteral("accessionNumbers");
+inline const QString sequenceVersion = QStringLiteral("sequenceVersion");
+inline const QString dates = QStringLiteral("dates");
+inline const QString descriptiveInformation = QStringLiteral("descriptiveInformation");
+inline const QString keywords = QStringLiteral("keywords");
+inline const QString organismSpecies = QStringLiteral("organismSpecies");
+inline const QString organismClassification = QStringLiteral("organismClassification");
+inline const QString organelle = QStringLiteral("organelle");
+inline const QString comments = QStringLiteral("comments");
+} // namespace QMSequenceProperty
+
+// One biological sequence: residues as bytes, the annotation fields of an EMBL or Swiss-Prot
+// entry and a feature table. Every change is bracketed by QMSequenceWillChange and
+// QMSequenceDidChange; editors build their undo entries from the will notification alone.
+// Reads and writes "fasta" and "raw" itself. Main thread only.
+//
+// Records are identities (observers hold their address), so they are neither copied nor
+// moved; withSequence() and copy() make new records.
+class QMSequence
+{
+public:
+    QMSequence();
+    ~QMSequence();
+    QMSequence(const QMSequence &) = delete;
+    QMSequence &operator=(const QMSequence &) = delete;
+
+    static const QStringList &supportedFormatIdentifiers();
+    static bool canReadFormatWithIdentifier(const QString &identifier);
+    static bool canWriteToFormatWithIdentifier(const QString &identifier);
+    static QString recommendedFormatIdentifier();
+    static QString recommendedNucleicFormatIdentifier();
+    static QString recommendedProteinFormatIdentifier();
+
+    // A new record parsed from data; none when parsing fails.
+    static QMSequencePtr withData(const QByteArray &data, const QString &format);
+    // A new record with copies of the fields and of the features. With copyData false the
+    // residues are shared until either record edits them (implicit sharing), so no record
+    // sees the other's edits.
+    static QMSequencePtr withSequence(const QMSequence &sequence, bool copyData);
+    QMSequencePtr copy() const { return withSequence(*this, true); }
+
+    // Back to the values of a new record, keeping the residue buffer's capacity for a
+    // following parse; posts nothing itself.
+    void clear();
+    // Takes over the other record's fields as one complete change.
+    void takeIvarsFrom(const QMSequence &sequence);
+
+    bool isUppercase() const { return m_isUppercase; }
+
+    // Getters never give a null text, so that what they give can always be set back.
+    // Setters ignore a null text and a value equal to the current one.
+    QString name() const { return text(m_name); }
+    void setName(const QString &name);
+    QString dataClass() const { return text(m_dataClass); }
+    void setDataClass(const QString &dataClass);
+    QMMoleculeType moleculeType() const { return m_moleculeType; }
+    void setMoleculeType(const QMMoleculeType &moleculeType);
+    QString database() const { return text(m_database); }
+    void setDatabase(const QString &database);
+    QString accessionNumbers() const { return text(m_accessionNumbers); }
+    void setAccessionNumbers(const QString &accessionNumbers);
+    QString sequenceVersion() const { return text(m_sequenceVersion); }
+    void setSequenceVersion(const QString &sequenceVersion);
+    QStringList dates() const { return m_dates; }
+    void setDates(const QStringList &dates);
+    QString descriptiveInformation() const { return text(m_description); }
+    void setDescriptiveInformation(const QString &descriptiveInformation);
+    QString keywords() const { return text(m_keywords); }
+    void setKeywords(const QString &keywords);
+    QString organismSpecies() const { return text(m_organismSpecies); }
+    void setOrganismSpecies(const QString &organismSpecies);
+    QString organismClassification() const { return text(m_organismClassification); }
+    void setOrganismClassification(const QString &organismClassification);
+    QString organelle() const { return text(m_organelle); }
+    void setOrganelle(const QString &organelle);
+    QStringList comments() const { return m_comments; }
+    void setComments(const QStringList &comments);
+
+    // By the keys of QMSequenceProperty: texts as QString, lists as QStringList, the molecule
+    // type as QMMoleculeType. An unknown key gives an invalid value; setting one, or an
+    // invalid value, does nothing.
+    QVariant valueForProperty(const QString &key) const;
+    void setValueForProperty(const QVariant &value, const QString &key);
+
+    // The feature table (key "features"). Indexes must lie within the list.
+    QList<QMFeaturePtr> features() const { return m_features; }
+    quint32 countOfFeatures() const { return quint32(m_features.size()); }
+    QMFeaturePtr objectInFeaturesAtIndex(quint32 index) const { return m_features.at(index); }
+    void insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quint32 index);
+    void removeObjectFromFeaturesAtIndex(quint32 index);
+    void relpaceObjectInFeaturesAtIndexWithObject(quint32 index, const QMFeaturePtr &feature);
+    void setFeatures(const QList<QMFeaturePtr> &features);
+
+    // Residues. Ranges and indexes must lie within the residues.
+    quint32 length() const { return quint32(m_sequenceData.size()); }
+    // The live residues, valid until the next residue change.
+    const char *bytes() const { return m_sequenceData.constData(); }
+    char characterAtIndex(quint32 index) const { return m_sequenceData.at(index); }
+    void getCharactersInRange(QMRange range, char *toBuffer) const;
+    QByteArray dataWithCharactersInRange(QMRange range) const;
+    // Edits that may add residues guess the type while it is unknown and 10 residues exist.
+    void replaceCharactersInRange(QMRange range, const char *withCharacters, quint32 length);
+    void replaceCharactersInRange(QMRange range, const QByteArray &withData);
+    void insertData(const QByteArray &data, quint32 atIndex);
+    void insertCharacters(const char *characters, quint32 length, quint32 atIndex);
+    void removeCharactersInRange(QMRange range);
+    // A longer length appends gaps ("-").
+    void setLength(quint32 length);
+    // The residue letters editors accept for this type, in the record's letter case.
+    const platform::CharacterSet &validCharacters() const;
+    void guessType();
+
+    // Equal fields, features and residue bytes; the letter-case flag does not count.
+    bool isEqualToSequence(const QMSequence &sequence) const;
+    size_t hash() const;
+
+    // Replaces the whole record by what the data holds, as one complete change; a failed
+    // parse leaves it cleared.
+    bool parseData(const QByteArray &data, const QString &format);
+    // The target must be open for writing: a QBuffer is appended to, any other device is
+    // written at its position. False when it is unsuitable, the format unknown or the
+    // device takes less than all of the data.
+    bool writeTo(QIODevice *target, const QString &format) const;
+    // The first entry of a FASTA text.
+    bool parseFastaData(const QByteArray &data);
+    // The residues become the data unchanged.
+    bool parsePlainTextData(const QByteArray &data);
+    bool writeFastaDataTo(QIODevice *target) const;
+    bool writeRawDataTo(QIODevice *target) const;
+    // "embl" and "swissprot" (QMEBIFlatFile): the first entry of the data; false only for
+    // fewer than 6 bytes.
+    bool parseEBIData(const QByteArray &data);
+    bool writeEBIDataTo(QIODevice *target) const;
+    // Whether saving in the format loses annotation that "embl" keeps.
+    bool wouldGetLossyOutputWithFormat(const QString &format) const;
+
+private:
+    struct FeatureObservation
+    {
+        int occurrences = 0;
+        platform::ObserverToken willChange;
+        platform::ObserverToken didChange;
+    };
+
+    static QString text(const QString &field)
+    {
+        return field.isNull() ? QStringLiteral("") : field;
+    }
+
+    bool parseInFormat(const QByteArray &data, const QString &format);
+    void takeCaseFromResidues();
+
+    void setText(QString &field, const QString &key, const QString &value);
+    void setList(QStringList &field, const QString &key, const QStringList &value);
+    // The field behind a property key; null when the key names no such field.
+    static QString QMSequence::*textMember(const QString &key);
+    static QStringList QMSequence::*listMember(const QString &key);
+    void copyFieldsFrom(const QMSequence &sequence);
+
+    void startObservingFeature(const QMFeaturePtr &feature);
+    void stopObservingFeature(const QMFeaturePtr &feature);
+    void stopObservingAllFeatures();
+    void featureWillChange(const QMFeature *feature);
+    void featureDidChange(const QMFeature *feature);
+    platform::IndexSet indexesOfFeature(const QMFeature *feature) const;
+
+    void willChangeInRange(QMRange range, quint32 newLength);
+    void didChangeInRange(QMRange range, quint32 newLength);
+    void willChangeProperties(const QStringList &keys);
+    void didChangeProperties(const QStringList &keys);
+    void willChangeProperty(const QString &key) { willChangeProperties({key}); }
+    void didChangeProperty(const QString &key) { didChangeProperties({key}); }
+    void willChangeFeaturesAtIndexes(const platform::IndexSet &indexes, const QString &changeType);
+    void didChangeFeaturesAtIndexes(const platform::IndexSet &indexes, const QString &changeType);
+    void willChangeFeatureAtIndex(quint32 index, const QString &changeType);
+    void didChangeFeatureAtIndex(quint32 index, const QString &changeType);
+    void willChangeCompletely();
+    void didChangeCompletely();
+    void post(const QString &name, std::optional<QVariantMap> userInfo);
+
+    bool m_isUppercase = true;
+    QString m_name;
+    QString m_dataClass;
+    QMMoleculeType m_moleculeType;
+    QString m_database;
+    QString m_accessionNumbers;
+    QString m_sequenceVersion;
+    QStringList m_dates;
+    QString m_description;
+    QString m_keywords;
+    QString m_organismSpecies;
+    QString m_organismClassification;
+    QString m_organelle;
+    QList<QMFeaturePtr> m_features;
+    QStringList m_comments;
+    QByteArray m_sequenceData;
+    // One observation per distinct feature object, however often it stands in the list.
+    std::unordered_map<const QMFeature *, FeatureObservation> m_featureObservations;
+};

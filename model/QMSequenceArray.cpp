@@ -1,0 +1,586 @@
+#include "model/QMSequenceArray.h"
+
+#include "platform/Latin1.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+using platform::NotificationCenter;
+
+namespace {
+
+const QString kEmbl = QStringLiteral("embl");
+const QString kSwissprot = QStringLiteral("swissprot");
+const QString kFasta = QStringLiteral("fasta");
+const QString kRaw = QStringLiteral("raw");
+const QString kMoleculeTypeKey = QStringLiteral("moleculeType");
+// Key-value observation of "moleculeType", the one observable key.
+const QString kWillChangeValue = QStringLiteral("QMSequenceArrayWillChangeValueForKey");
+const QString kDidChangeValue = QStringLiteral("QMSequenceArrayDidChangeValueForKey");
+
+// Residue codes counted by the consensus and the column tests; from 127 up none counts.
+constexpr int kCountedCodes = 127;
+
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool isCounted(char c)
+{
+    return quint8(c) < kCountedCodes && c != '-' && c != ' ';
+}
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// The next "//" at the start of a line: each of "\n//" and "\r//" is searched once and
+// remembered, so every byte is searched once.
+class EntryEndScanner
+{
+public:
+    explicit EntryEndScanner(const QByteArray &data) : m_data(data.constData()), m_size(data.size())
+    {
+    }
+
+    // The position of the first "/" of the next end at or after the given position, or -1.
+    qsizetype next(qsizetype from)
+    {
+        if (m_afterLineFeed != m_size && m_afterLineFeed < from)
+            m_afterLineFeed = find("\n//", from);
+        if (m_afterReturn != m_size && m_afterReturn < from)
+            m_afterReturn = find("\r//", from);
+        const qsizetype found = std::min(m_afterLineFeed, m_afterReturn);
+        return found == m_size ? -1 : found;
+    }
+
+private:
+    qsizetype find(const char *pattern, qsizetype from) const
+    {
+        const void *found = memmem(m_data + from, size_t(m_size - from), pattern, 3);
+        return found ? static_cast<const char *>(found) - m_data + 1 : m_size;
+    }
+
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_afterLineFeed = -1;
+    qsizetype m_afterReturn = -1;
+};
+
+} // namespace
+
+QMSequenceArray::QMSequenceArray() = default;
+
+QMSequenceArray::QMSequenceArray(const QList<QMSequencePtr> &sequences, bool copyItems)
+{
+    m_sequences.reserve(sequences.size());
+    for (const QMSequencePtr &sequence : sequences) {
+        if (!sequence)
+            continue;
+        m_sequences.append(copyItems ? sequence->copy() : sequence);
+        startObserving(m_sequences.last());
+    }
+}
+
+QMSequenceArray::~QMSequenceArray() = default;
+
+QMSequenceArrayPtr QMSequenceArray::array()
+{
+    return std::make_shared<QMSequenceArray>();
+}
+
+QMSequenceArrayPtr QMSequenceArray::arrayWithArray(const QList<QMSequencePtr> &sequences,
+                                                   bool copyItems)
+{
+    return std::make_shared<QMSequenceArray>(sequences, copyItems);
+}
+
+QMSequenceArrayPtr QMSequenceArray::arrayWithObject(const QMSequencePtr &sequence)
+{
+    return arrayWithArray({sequence});
+}
+
+QMSequenceArrayPtr QMSequenceArray::arrayWithData(const QByteArray &data, const QString &format)
+{
+    QMSequenceArrayPtr array = QMSequenceArray::array();
+    return array->parseData(data, format) ? array : nullptr;
+}
+
+QMSequenceArrayPtr QMSequenceArray::withSequenceArray(const QMSequenceArray &array,
+                                                      bool copyContent)
+{
+    QMSequenceArrayPtr copy = arrayWithArray(array.m_sequences, copyContent);
+    copy->m_moleculeType = array.m_moleculeType;
+    copy->m_moleculeTypeInvalidated = array.m_moleculeTypeInvalidated;
+    return copy;
+}
+
+void QMSequenceArray::takeIvarsFrom(const QMSequenceArray &array)
+{
+    willChangeCompletely();
+    if (&array != this) {
+        stopObservingAll();
+        m_sequences = array.m_sequences;
+        m_moleculeType = array.m_moleculeType;
+        m_moleculeTypeInvalidated = array.m_moleculeTypeInvalidated;
+        for (const QMSequencePtr &sequence : std::as_const(m_sequences))
+            startObserving(sequence);
+    }
+    didChangeCompletely();
+}
+
+// The list
+
+quint32 QMSequenceArray::indexOfObjectIdenticalTo(const QMSequence *sequence) const
+{
+    const auto found = std::find_if(m_sequences.cbegin(), m_sequences.cend(),
+                                    [sequence](const auto &member) { return member.get() == sequence; });
+    return found == m_sequences.cend() ? QMNotFound : quint32(found - m_sequences.cbegin());
+}
+
+void QMSequenceArray::addObject(const QMSequencePtr &sequence)
+{
+    if (!sequence)
+        return;
+    willChangeAtIndex(count(), QMSequenceArrayChangeTypeInsert);
+    m_sequences.append(sequence);
+    startObserving(sequence);
+    didChangeAtIndex(count() - 1, QMSequenceArrayChangeTypeInsert);
+}
+
+void QMSequenceArray::insertObject(const QMSequencePtr &sequence, quint32 atIndex)
+{
+    if (!sequence)
+        return;
+    willChangeAtIndex(atIndex, QMSequenceArrayChangeTypeInsert);
+    m_sequences.insert(atIndex, sequence);
+    startObserving(sequence);
+    didChangeAtIndex(atIndex, QMSequenceArrayChangeTypeInsert);
+}
+
+void QMSequenceArray::replaceObjectAtIndex(quint32 index, const QMSequencePtr &withObject)
+{
+    if (!withObject)
+        return;
+    willChangeAtIndex(index, QMSequenceArrayChangeTypeReplace);
+    // Observe the new member before letting the old one go, in case they are the same.
+    startObserving(withObject);
+    stopObserving(m_sequences.at(index));
+    m_sequences[index] = withObject;
+    didChangeAtIndex(index, QMSequenceArrayChangeTypeReplace);
+}
+
+void QMSequenceArray::removeObjectAtIndex(quint32 index)
+{
+    willChangeAtIndex(index, QMSequenceArrayChangeTypeRemove);
+    stopObserving(m_sequences.at(index));
+    m_sequences.removeAt(index);
+    didChangeAtIndex(index, QMSequenceArrayChangeTypeRemove);
+}
+
+void QMSequenceArray::removeLastObject()
+{
+    removeObjectAtIndex(count() - 1);
+}
+
+void QMSequenceArray::removeAllObjects()
+{
+    while (!m_sequences.isEmpty())
+        removeLastObject();
+}
+
+void QMSequenceArray::addObjectsFromArray(const QList<QMSequencePtr> &sequences)
+{
+    for (const QMSequencePtr &sequence : sequences)
+        addObject(sequence);
+}
+
+// Observation of the members
+
+void QMSequenceArray::startObserving(const QMSequencePtr &sequence)
+{
+    Observation &observation = m_observations[sequence.get()];
+    if (observation.occurrences++ > 0)
+        return;
+    const QMSequence *member = sequence.get();
+    auto &center = NotificationCenter::defaultCenter();
+    observation.willChange = center.addObserver(
+        this, QMSequenceWillChange, member,
+        [this, member](const platform::Notification &n) { sequenceWillChange(member, n.userInfo); });
+    observation.didChange = center.addObserver(
+        this, QMSequenceDidChange, member,
+        [this, member](const platform::Notification &n) { sequenceDidChange(member, n.userInfo); });
+}
+
+void QMSequenceArray::stopObserving(const QMSequencePtr &sequence)
+{
+    const auto found = m_observations.find(sequence.get());
+    if (found != m_observations.end() && --found->second.occurrences == 0)
+        m_observations.erase(found);
+}
+
+void QMSequenceArray::stopObservingAll()
+{
+    m_observations.clear();
+}
+
+bool QMSequenceArray::isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const
+{
+    if (m_ignoreSequenceMoleculeTypeChanges)
+        return false;
+    return !userInfo
+           || userInfo->value(QMSequenceChangedPropertiesKey).toStringList().contains(
+               QMSequenceProperty::moleculeType);
+}
+
+void QMSequenceArray::sequenceWillChange(const QMSequence *sequence,
+                                         const std::optional<QVariantMap> &userInfo)
+{
+    QVariantMap info = userInfo.value_or(QVariantMap());
+    info.insert(QMSequenceArrayChangeType, QMSequenceArrayChangeTypeMofidy);
+    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(sequence));
+    post(QMSequenceArrayWillChange, std::move(info));
+    if (isMoleculeTypeChange(userInfo)) {
+        willChangeMoleculeType();
+        m_moleculeTypeInvalidated = true;
+    }
+}
+
+void QMSequenceArray::sequenceDidChange(const QMSequence *sequence,
+                                        const std::optional<QVariantMap> &userInfo)
+{
+    QVariantMap info = userInfo.value_or(QVariantMap());
+    info.insert(QMSequenceArrayChangeType, QMSequenceArrayChangeTypeMofidy);
+    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(sequence));
+    post(QMSequenceArrayDidChange, std::move(info));
+    if (isMoleculeTypeChange(userInfo))
+        didChangeMoleculeType();
+}
+
+// Notifications
+
+void QMSequenceArray::post(const QString &name, std::optional<QVariantMap> userInfo) const
+{
+    NotificationCenter::defaultCenter().post(name, this, std::move(userInfo));
+}
+
+void QMSequenceArray::changeValueForMoleculeType(bool isPrior) const
+{
+    NotificationCenter::defaultCenter().post(isPrior ? kWillChangeValue : kDidChangeValue, this);
+}
+
+platform::ObserverToken QMSequenceArray::observeKey(const void *observer, const QString &key,
+                                                    KeyObserver handler) const
+{
+    if (key != kMoleculeTypeKey)
+        return {};
+    auto &center = NotificationCenter::defaultCenter();
+    // One token must end both registrations: the did-change one rides on the will-change
+    // one's handler, which owns it.
+    auto didToken = std::make_shared<platform::ObserverToken>(center.addObserver(
+        observer, kDidChangeValue, this, [key, handler](const platform::Notification &) {
+            handler(key, false);
+        }));
+    return center.addObserver(observer, kWillChangeValue, this,
+                              [key, handler, didToken](const platform::Notification &) {
+                                  handler(key, true);
+                              });
+}
+
+void QMSequenceArray::willChangeAtIndex(quint32 index, const QString &changeType)
+{
+    post(QMSequenceArrayWillChange,
+         QVariantMap{{QMSequenceArrayChangeType, changeType}, {QMSequenceArrayChangeIndex, index}});
+    willChangeMoleculeType();
+    m_moleculeTypeInvalidated = true;
+}
+
+void QMSequenceArray::didChangeAtIndex(quint32 index, const QString &changeType)
+{
+    post(QMSequenceArrayDidChange,
+         QVariantMap{{QMSequenceArrayChangeType, changeType}, {QMSequenceArrayChangeIndex, index}});
+    didChangeMoleculeType();
+}
+
+void QMSequenceArray::willChangeMoleculeType()
+{
+    post(QMSequenceArrayWillChange, QVariantMap{{QMSequenceArrayMoleculeTypeChanged, true}});
+    changeValueForMoleculeType(true);
+}
+
+void QMSequenceArray::didChangeMoleculeType()
+{
+    changeValueForMoleculeType(false);
+    post(QMSequenceArrayDidChange, QVariantMap{{QMSequenceArrayMoleculeTypeChanged, true}});
+}
+
+void QMSequenceArray::willChangeCompletely()
+{
+    post(QMSequenceArrayWillChange, std::nullopt);
+    changeValueForMoleculeType(true);
+    m_moleculeTypeInvalidated = true;
+}
+
+void QMSequenceArray::didChangeCompletely()
+{
+    changeValueForMoleculeType(false);
+    post(QMSequenceArrayDidChange, std::nullopt);
+}
+
+// Key-value access
+
+QVariant QMSequenceArray::valueForKey(const QString &key) const
+{
+    if (key == kMoleculeTypeKey) {
+        const std::optional<QMMoleculeType> type = moleculeType();
+        return type ? QVariant::fromValue(*type) : QVariant();
+    }
+    QVariantList values;
+    values.reserve(m_sequences.size());
+    for (const QMSequencePtr &sequence : m_sequences)
+        values.append(sequence->valueForProperty(key));
+    return values;
+}
+
+void QMSequenceArray::setValueForKey(const QVariant &value, const QString &key)
+{
+    if (key == kMoleculeTypeKey) {
+        if (value.canConvert<QMMoleculeType>())
+            setMoleculeType(value.value<QMMoleculeType>());
+        return;
+    }
+    for (const QMSequencePtr &sequence : std::as_const(m_sequences))
+        sequence->setValueForProperty(value, key);
+}
+
+// Edited-object operations
+
+bool QMSequenceArray::parseData(const QByteArray &data, const QString &format)
+{
+    willChangeCompletely();
+    bool parsed = false;
+    if (format == kEmbl || format == kSwissprot)
+        parsed = parseEBIData(data);
+    else if (format == kFasta)
+        parsed = parseFastaData(data);
+    else if (format == kRaw)
+        parsed = parseRawData(data);
+    didChangeCompletely();
+    return parsed;
+}
+
+bool QMSequenceArray::writeTo(QIODevice *target, const QString &format) const
+{
+    return std::all_of(m_sequences.cbegin(), m_sequences.cend(),
+                       [&](const QMSequencePtr &sequence) { return sequence->writeTo(target, format); });
+}
+
+bool QMSequenceArray::wouldGetLossyOutputWithFormat(const QString &format) const
+{
+    return std::any_of(m_sequences.cbegin(), m_sequences.cend(), [&](const QMSequencePtr &sequence) {
+        return sequence->wouldGetLossyOutputWithFormat(format);
+    });
+}
+
+std::optional<QMMoleculeType> QMSequenceArray::moleculeType() const
+{
+    if (m_sequences.isEmpty())
+        return std::nullopt;
+    if (m_moleculeTypeInvalidated) {
+        QMMoleculeType combined = m_sequences.first()->moleculeType();
+        for (qsizetype i = 1; i < m_sequences.size(); ++i)
+            combined = combined.combineMoleculeType(m_sequences.at(i)->moleculeType());
+        m_moleculeType = combined;
+        m_moleculeTypeInvalidated = false;
+    }
+    return m_moleculeType;
+}
+
+void QMSequenceArray::setMoleculeType(const QMMoleculeType &moleculeType)
+{
+    willChangeMoleculeType();
+    m_moleculeType = moleculeType;
+    m_ignoreSequenceMoleculeTypeChanges = true;
+    for (const QMSequencePtr &sequence : std::as_const(m_sequences))
+        sequence->setMoleculeType(moleculeType);
+    m_ignoreSequenceMoleculeTypeChanges = false;
+    m_moleculeTypeInvalidated = false;
+    didChangeMoleculeType();
+}
+
+// Reading several entries
+
+bool QMSequenceArray::parseEBIData(const QByteArray &data)
+{
+    removeAllObjects();
+    if (data.size() < 6)
+        return false;
+    EntryEndScanner ends(data);
+    qsizetype start = 0;
+    for (qsizetype end; (end = ends.next(start)) >= 0; start = end + 2) {
+        // The entry is read in place: the record keeps none of the data's bytes.
+        const QByteArray entry = QByteArray::fromRawData(data.constData() + start, end + 2 - start);
+        QMSequencePtr sequence = QMSequence::withData(entry, kEmbl);
+        if (!sequence) {
+            removeAllObjects();
+            return false;
+        }
+        addObject(sequence);
+    }
+    return !m_sequences.isEmpty();
+}
+
+bool QMSequenceArray::parseFastaData(const QByteArray &data)
+{
+    removeAllObjects();
+    if (data.size() < 2)
+        return false;
+    const char *begin = data.constData();
+    const char *end = begin + data.size();
+    for (const char *start = begin; start < end;) {
+        const char *next = start + 1;
+        while ((next = static_cast<const char *>(std::memchr(next, '>', size_t(end - next))))
+               && !isLineBreak(next[-1]))
+            ++next;
+        const char *entryEnd = next ? next : end;
+        QMSequencePtr sequence =
+            QMSequence::withData(QByteArray::fromRawData(start, entryEnd - start), kFasta);
+        if (!sequence) {
+            removeAllObjects();
+            return false;
+        }
+        addObject(sequence);
+        start = entryEnd;
+    }
+    return true;
+}
+
+bool QMSequenceArray::parseRawData(const QByteArray &data)
+{
+    removeAllObjects();
+    QMSequencePtr sequence = QMSequence::withData(data, kRaw);
+    if (!sequence)
+        return false;
+    addObject(sequence);
+    return true;
+}
+
+// Queries
+
+quint32 QMSequenceArray::shortestLength() const
+{
+    if (m_sequences.isEmpty())
+        return 0;
+    quint32 shortest = m_sequences.first()->length();
+    for (const QMSequencePtr &sequence : m_sequences)
+        shortest = std::min(shortest, sequence->length());
+    return shortest;
+}
+
+quint32 QMSequenceArray::longestLength() const
+{
+    quint32 longest = 0;
+    for (const QMSequencePtr &sequence : m_sequences)
+        longest = std::max(longest, sequence->length());
+    return longest;
+}
+
+QByteArray QMSequenceArray::consensusSequenceInRange(QMRange range) const
+{
+    const quint64 longest = longestLength();
+    const quint64 start = std::min<quint64>(range.location, longest);
+    const quint64 end = std::min<quint64>(quint64(range.location) + range.length, longest);
+    QByteArray consensus(qsizetype(end - start), '\0');
+    const qsizetype members = m_sequences.size();
+    const std::optional<QMMoleculeType> type = moleculeType();
+    const bool nucleic = type && type->isNucleicAcid();
+    static constexpr char bases[] = "ACGTU";
+    std::array<qsizetype, kCountedCodes> counts{};
+    for (quint64 column = start; column < end; ++column) {
+        counts.fill(0);
+        for (const QMSequencePtr &sequence : m_sequences) {
+            if (sequence->length() <= column)
+                continue;
+            const char c = sequence->bytes()[column];
+            if (nucleic) {
+                const char u = upper(c);
+                if (u && std::strchr(bases, u))
+                    ++counts[quint8(u)];
+            } else if (isCounted(c)) {
+                ++counts[quint8(c)];
+            }
+        }
+        const auto best = std::max_element(counts.cbegin(), counts.cend());
+        if (2 * *best > members)
+            consensus[qsizetype(column - start)] = char(best - counts.cbegin());
+    }
+    return consensus;
+}
+
+bool QMSequenceArray::allSequencesEqualAtPosition(quint32 position) const
+{
+    if (position >= longestLength())
+        return false;
+    const char first = m_sequences.first()->bytes()[position];
+    if (first == '-' || first == ' ')
+        return false;
+    return std::all_of(m_sequences.cbegin(), m_sequences.cend(), [&](const QMSequencePtr &s) {
+        return s->length() > position && upper(s->bytes()[position]) == upper(first);
+    });
+}
+
+quint32 QMSequenceArray::numSequencesEqualAtPosition(quint32 position) const
+{
+    if (position >= longestLength())
+        return 0;
+    std::array<quint32, kCountedCodes> counts{};
+    for (const QMSequencePtr &sequence : m_sequences) {
+        if (sequence->length() > position && isCounted(sequence->bytes()[position]))
+            ++counts[quint8(sequence->bytes()[position])];
+    }
+    return *std::max_element(counts.cbegin(), counts.cend());
+}
+
+bool QMSequenceArray::gapInSequencesAtPosition(quint32 position) const
+{
+    if (position >= longestLength())
+        return false;
+    return std::any_of(m_sequences.cbegin(), m_sequences.cend(), [&](const QMSequencePtr &s) {
+        return s->length() <= position || s->bytes()[position] == '-';
+    });
+}
+
+QString QMSequenceArray::alignmentStringOfWidth(quint32 width) const
+{
+    if (width == 0)
+        return QString();
+    const quint64 longest = longestLength();
+    const bool withMatchLine = m_sequences.size() == 2;
+    QByteArray text;
+    for (quint64 blockStart = 0; blockStart < longest; blockStart += width) {
+        for (qsizetype member = 0; member < m_sequences.size(); ++member) {
+            const QMSequence &sequence = *m_sequences.at(member);
+            const quint64 end = std::min<quint64>(blockStart + width, sequence.length());
+            const qsizetype count = end > blockStart ? qsizetype(end - blockStart) : 0;
+            const char *residues = count ? sequence.bytes() + blockStart : nullptr;
+            // The line stops at a zero byte, as a C string would.
+            const void *zero = count ? std::memchr(residues, '\0', size_t(count)) : nullptr;
+            text.append(residues, zero ? static_cast<const char *>(zero) - residues : count);
+            text.append('\n');
+            if (member == 0 && withMatchLine) {
+                const QMSequence &other = *m_sequences.at(1);
+                for (qsizetype i = 0; i < count; ++i) {
+                    const quint64 column = blockStart + quint64(i);
+                    text.append(column < other.length() && other.bytes()[column] == residues[i]
+                                    ? '|' : ' ');
+                }
+                text.append('\n');
+            }
+        }
+        text.append('\n');
+    }
+    return platform::Latin1::decode(text);
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "model/QMMoleculeType.h"
+#include "model/QMSequence.h"
+#include "platform/NotificationCenter.h"
+#include "platform/QMRange.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class QIODevice;
+
+class QMSequenceArray;
+using QMSequenceArrayPtr = std::shared_ptr<QMSequenceArray>;
+
+// Posted around every change of an array, with the array as object; will and did of one
+// change carry equal user info, and no user info means the whole array changed.
+inline const QString QMSequenceArrayWillChange = QStringLiteral("QMSequenceArrayWillChange");
+inline const QString QMSequenceArrayDidChange = QStringLiteral("QMSequenceArrayDidChange");
+// The member's index (quint32) and one of the change types below.
+inline const QString QMSequenceArrayChangeIndex = QStringLiteral("QMSequenceArrayChangeIndex");
+inline const QString QMSequenceArrayChangeType = QStringLiteral("QMSequenceArrayChangeType");
+inline const QString QMSequenceArrayChangeTypeInsert =
+    QStringLiteral("QMSequenceArrayChangeTypeInsert");
+inline const QString QMSequenceArrayChangeTypeRemove =
+    QStringLiteral("QMSequenceArrayChangeTypeRemove");
+inline const QString QMSequenceArrayChangeTypeReplace =
+    QStringLiteral("QMSequenceArrayChangeTypeReplace");
+// A member changed itself; the member's own user-info entries come along. Stored documents
+// and observers rely on the spelling.
+inline const QString QMSequenceArrayChangeTypeMofidy =
+    QStringLiteral("QMSequenceArrayChangeTypeMofidy");
+// Present (true) when the combined molecule type changes.
+inline const QString QMSequenceArrayMoleculeTypeChanged =
+    QStringLiteral("QMSequenceArrayMoleculeTypeChanged");
+
+// An ordered list of sequence records: the model of multi-sequence and alignment documents
+// and the value analyses take and return. Every change goes through the few primitives
+// below, which bracket it with QMSequenceArrayWillChange and QMSequenceArrayDidChange so
+// that the alignment editor can build undo from them; members' own changes are relayed as
+// QMSequenceArrayChangeTypeMofidy. A record may stand in several arrays and twice in one;
+// it is observed once, and its index is that of its first occurrence. Main thread only.
+//
+// Arrays are identities (observers hold their address): copy() makes a new one.
+class QMSequenceArray
+{
+public:
+    // Told before (isPrior) and after each change of the key "moleculeType".
+    using KeyObserver = std::function<void(const QString &key, bool isPrior)>;
+
+    QMSequenceArray();
+    explicit QMSequenceArray(const QList<QMSequencePtr> &sequences, bool copyItems = false);
+    ~QMSequenceArray();
+    QMSequenceArray(const QMSequenceArray &) = delete;
+    QMSequenceArray &operator=(const QMSequenceArray &) = delete;
+
+    static QMSequenceArrayPtr array();
+    static QMSequenceArrayPtr arrayWithArray(const QList<QMSequencePtr> &sequences,
+                                             bool copyItems = false);
+    static QMSequenceArrayPtr arrayWithObject(const QMSequencePtr &sequence);
+    // None when the data does not parse in the format.
+    static QMSequenceArrayPtr arrayWithData(const QByteArray &data, const QString &format);
+    // The members (copied or shared) and the molecule-type cache of another array.
+    static QMSequenceArrayPtr withSequenceArray(const QMSequenceArray &array, bool copyContent);
+    QMSequenceArrayPtr copy() const { return withSequenceArray(*this, true); }
+
+    // Takes over the other array's members and molecule type as one complete change.
+    void takeIvarsFrom(const QMSequenceArray &array);
+
+    // The list. Indexes must lie within it; null records are ignored.
+    quint32 count() const { return quint32(m_sequences.size()); }
+    bool isEmpty() const { return m_sequences.isEmpty(); }
+    QMSequencePtr objectAtIndex(quint32 index) const { return m_sequences.at(index); }
+    QList<QMSequencePtr> sequences() const { return m_sequences; }
+    QList<QMSequencePtr>::const_iterator begin() const { return m_sequences.cbegin(); }
+    QList<QMSequencePtr>::const_iterator end() const { return m_sequences.cend(); }
+    // The first index holding this very record; QMNotFound when none does.
+    quint32 indexOfObjectIdenticalTo(const QMSequence *sequence) const;
+    void addObject(const QMSequencePtr &sequence);
+    void insertObject(const QMSequencePtr &sequence, quint32 atIndex);
+    void replaceObjectAtIndex(quint32 index, const QMSequencePtr &withObject);
+    void removeObjectAtIndex(quint32 index);
+    void removeLastObject();
+    // One removal at a time from the end, each with its notifications.
+    void removeAllObjects();
+    void addObjectsFromArray(const QList<QMSequencePtr> &sequences);
+
+    // "moleculeType" is the combined type (an invalid value for none); any other key gives
+    // the list of the members' values for that property key.
+    QVariant valueForKey(const QString &key) const;
+    void setValueForKey(const QVariant &value, const QString &key);
+    // Only "moleculeType" is reported.
+    [[nodiscard]] platform::ObserverToken observeKey(const void *observer, const QString &key,
+                                                     KeyObserver handler) const;
+
+    // Edited-object operations, as on QMSequence.
+    bool parseData(const QByteArray &data, const QString &format);
+    // Every member in order; false at the first that fails, earlier members staying written.
+    bool writeTo(QIODevice *target, const QString &format) const;
+    bool wouldGetLossyOutputWithFormat(const QString &format) const;
+    // The members' types combined; none for an empty array.
+    std::optional<QMMoleculeType> moleculeType() const;
+    // Gives every member the type; relayed as member changes inside one molecule-type change.
+    void setMoleculeType(const QMMoleculeType &moleculeType);
+
+    // Several entries, each ended by a "//" line; text after the last one is ignored.
+    bool parseEBIData(const QByteArray &data);
+    // Entries beginning with ">" at the start of the data or of a line.
+    bool parseFastaData(const QByteArray &data);
+    // One member holding the data unchanged.
+    bool parseRawData(const QByteArray &data);
+
+    // 0 for an empty array.
+    quint32 shortestLength() const;
+    quint32 longestLength() const;
+    // One byte per column of the range clipped to longestLength(): the residue that more than
+    // half of all members hold there, 0 where none does.
+    QByteArray consensusSequenceInRange(QMRange range) const;
+    bool allSequencesEqualAtPosition(quint32 position) const;
+    quint32 numSequencesEqualAtPosition(quint32 position) const;
+    bool gapInSequencesAtPosition(quint32 position) const;
+    // Blocks of the given width: a line per member, a match line when there are exactly two
+    // members, an empty line after each block. Empty for width 0.
+    QString alignmentStringOfWidth(quint32 width) const;
+
+private:
+    struct Observation
+    {
+        int occurrences = 0;
+        platform::ObserverToken willChange;
+        platform::ObserverToken didChange;
+    };
+
+    void startObserving(const QMSequencePtr &sequence);
+    void stopObserving(const QMSequencePtr &sequence);
+    void stopObservingAll();
+    void sequenceWillChange(const QMSequence *sequence, const std::optional<QVariantMap> &userInfo);
+    void sequenceDidChange(const QMSequence *sequence, const std::optional<QVariantMap> &userInfo);
+    bool isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const;
+
+    void willChangeAtIndex(quint32 index, const QString &changeType);
+    void didChangeAtIndex(quint32 index, const QString &changeType);
+    void willChangeMoleculeType();
+    void didChangeMoleculeType();
+    void willChangeCompletely();
+    void didChangeCompletely();
+    void post(const QString &name, std::optional<QVariantMap> userInfo) const;
+    void changeValueForMoleculeType(bool isPrior) const;
+
+    mutable QMMoleculeType m_moleculeType;
+    mutable bool m_moleculeTypeInvalidated = true;
+    bool m_ignoreSequenceMoleculeTypeChanges = false;
+    QList<QMSequencePtr> m_sequences;
+    std::unordered_map<const QMSequence *, Observation> m_observations;
+};

@@ -1,0 +1,235 @@
+#include "model/QMSublocation.h"
+
+#include "model/QMRegularExpression.h"
+#include "model/QMSequence.h"
+#include "platform/Latin1.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString kExtid = QStringLiteral("extid");
+const QString kStartmod = QStringLiteral("startmod");
+const QString kStart = QStringLiteral("start");
+const QString kOperator = QStringLiteral("operator");
+const QString kEndmod = QStringLiteral("endmod");
+const QString kEnd = QStringLiteral("end");
+const QString kSequence = QStringLiteral("sequence");
+
+// Caseless, "." matching line breaks, a line break being CR, LF or CR LF.
+constexpr qint32 kGrammarOptions =
+    QMRegularExpression::Caseless | QMRegularExpression::NewlineAnyCRLF;
+
+const QMRegularExpression &elementExpression()
+{
+    static const std::unique_ptr<QMRegularExpression> expression = [] {
+        const QString externalIdentifier = QStringLiteral(R"((?<extid>(?:\w|[.-])+):)");
+        const QString positions = QStringLiteral(
+            R"((?<startmod>[<>])?(?<start>\d+)(?:(?<operator>\.\.|\.|\^)(?<endmod>[<>])?(?<end>\d+))?)");
+        const QString literal = QStringLiteral(R"re("?(?<sequence>[ATGCatgc]+)"?)re");
+        return QMRegularExpression::expressionWithPattern(
+            QStringLiteral("^ *(?:%1)?(?:%2|%3) *$").arg(externalIdentifier, positions, literal),
+            kGrammarOptions);
+    }();
+    Q_ASSERT(expression);
+    return *expression;
+}
+
+QMSublocation::Modifier modifierOf(const QString &text)
+{
+    if (text == u"<")
+        return QMSublocation::PartialBefore;
+    if (text == u">")
+        return QMSublocation::PartialAfter;
+    return QMSublocation::NoModifier;
+}
+
+QString modifierText(QMSublocation::Modifier modifier)
+{
+    switch (modifier) {
+    case QMSublocation::PartialBefore:
+        return QStringLiteral("<");
+    case QMSublocation::PartialAfter:
+        return QStringLiteral(">");
+    case QMSublocation::NoModifier:
+        break;
+    }
+    return QString();
+}
+
+// A 1-based number of the text as a 0-based position; none when it does not fit
+// 32 bits, so that an oversized number never wraps to a small position.
+std::optional<quint32> positionOf(const QString &digits)
+{
+    bool ok = false;
+    const qulonglong number = digits.toULongLong(&ok);
+    if (!ok || number > std::numeric_limits<quint32>::max())
+        return std::nullopt;
+    return number == 0 ? 0 : quint32(number - 1);
+}
+
+QString oneBased(quint32 position)
+{
+    return QString::number(quint64(position) + 1);
+}
+
+} // namespace
+
+QMSublocation::QMSublocation(Type type, qint32 strand, quint32 start, quint32 end,
+                             Modifier startModifier, Modifier endModifier,
+                             const QString &externalIdentifier)
+    : m_type(type), m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end),
+      m_startModifier(startModifier),
+      m_endModifier(type == SinglePosition ? startModifier : endModifier),
+      m_externalIdentifier(externalIdentifier)
+{
+    generateDescriptor();
+}
+
+QMSublocationPtr QMSublocation::sublocationWithRange(QMRange range, qint32 strand)
+{
+    if (range.length == 0)
+        return nullptr;
+    return std::make_shared<const QMSublocation>(Range, strand, range.location,
+                                                 range.location + (range.length - 1));
+}
+
+QMSublocationPtr QMSublocation::sublocationWithDescriptor(const QString &descriptor, qint32 strand)
+{
+    auto element = std::make_shared<QMSublocation>();
+    if (!parseDescriptor(descriptor, *element))
+        return nullptr;
+    element->m_descriptor = descriptor;
+    element->m_strand = strand;
+    return element;
+}
+
+bool QMSublocation::parseDescriptor(const QString &descriptor, QMSublocation &element)
+{
+    static const QStringList names = {kExtid,  kStartmod, kStart,   kOperator,
+                                      kEndmod, kEnd,      kSequence};
+    QMRegularExpression::Captures groups;
+    if (!elementExpression().executeWithString(descriptor, names, &groups))
+        return false;
+
+    element.m_externalIdentifier = groups.value(kExtid);
+    const QString sequence = groups.value(kSequence);
+    if (!sequence.isNull()) {
+        element.m_replacementResidues = platform::Latin1::encode(sequence);
+        return true;
+    }
+    const std::optional<quint32> start = positionOf(groups.value(kStart));
+    if (!start)
+        return false;
+    element.m_start = *start;
+    element.m_startModifier = modifierOf(groups.value(kStartmod));
+
+    const QString op = groups.value(kOperator);
+    if (op.isNull()) {
+        element.m_type = SinglePosition;
+        element.m_end = element.m_start;
+        element.m_endModifier = element.m_startModifier;
+        return true;
+    }
+    element.m_type = op == u".." ? Range : op == u"." ? WithinSpan : BetweenPositions;
+    const std::optional<quint32> end = positionOf(groups.value(kEnd));
+    if (!end)
+        return false;
+    element.m_end = *end;
+    element.m_endModifier = modifierOf(groups.value(kEndmod));
+    return true;
+}
+
+void QMSublocation::generateDescriptor()
+{
+    QString text;
+    if (isLiteral()) {
+        text = u'"' + platform::Latin1::decode(m_replacementResidues) + u'"';
+    } else {
+        switch (m_type) {
+        case SinglePosition:
+            text = modifierText(m_startModifier) + oneBased(m_start);
+            break;
+        case BetweenPositions:
+            text = oneBased(m_start) + u'^' + oneBased(m_end);
+            break;
+        case WithinSpan:
+            text = oneBased(m_start) + u'.' + oneBased(m_end);
+            break;
+        case Range:
+            text = modifierText(m_startModifier) + oneBased(m_start) + QStringLiteral("..") +
+                   modifierText(m_endModifier) + oneBased(m_end);
+            break;
+        }
+    }
+    m_descriptor = isExternal() ? m_externalIdentifier + u':' + text : text;
+}
+
+QString QMSublocation::completeLocationDescriptor() const
+{
+    return m_strand == ComplementaryStrand ? QStringLiteral("complement(%1)").arg(m_descriptor)
+                                           : m_descriptor;
+}
+
+quint32 QMSublocation::length() const
+{
+    const quint64 span = m_end >= m_start ? m_end - m_start : m_start - m_end;
+    return quint32(std::min<quint64>(span + 1, std::numeric_limits<quint32>::max()));
+}
+
+quint32 QMSublocation::middleIndex() const
+{
+    return quint32((quint64(m_start) + m_end) / 2);
+}
+
+QMRange QMSublocation::range() const
+{
+    const quint32 first = std::min(m_start, m_end);
+    // Keeps the range's end within 32 bits.
+    return {first, std::min(length(), std::numeric_limits<quint32>::max() - first)};
+}
+
+QByteArray QMSublocation::residuesInSequence(const QMSequence *sequence) const
+{
+    if (isLiteral())
+        return m_replacementResidues;
+    if (!sequence)
+        return QByteArray();
+    const QMRange within = range().intersection({0, sequence->length()});
+    return within.length > 0 ? sequence->dataWithCharactersInRange(within) : QByteArray();
+}
+
+QMSequencePtr QMSublocation::extractFromSequence(const QMSequence *sequence) const
+{
+    if (!isLiteral() && !sequence)
+        return nullptr;
+    auto extracted = std::make_shared<QMSequence>();
+    extracted->insertData(residuesInSequence(sequence), 0);
+    return extracted;
+}
+
+int QMSublocation::compare(const QMSublocation &other) const
+{
+    const quint32 middle = middleIndex();
+    const quint32 otherMiddle = other.middleIndex();
+    if (middle != otherMiddle)
+        return middle < otherMiddle ? -1 : 1;
+    return m_descriptor.compare(other.m_descriptor);
+}
+
+bool QMSublocation::isEqualToSublocation(const QMSublocation &other) const
+{
+    return m_descriptor == other.m_descriptor;
+}
+
+size_t QMSublocation::hash() const
+{
+    return qHash(m_descriptor);
+}
+
+QString QMSublocation::description() const
+{
+    return QStringLiteral("<QMSublocation: 0x%1>:%2").arg(quintptr(this), 0, 16).arg(m_descriptor);
+}

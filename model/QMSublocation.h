@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/QMRange.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QMSequence;
+using QMSequencePtr = std::shared_ptr<QMSequence>;
+class QMSublocation;
+using QMSublocationPtr = std::shared_ptr<const QMSublocation>;
+
+// One element of a feature location: a position, a site between two positions,
+// one position within a span, a range, or literal bases, on one strand and
+// possibly on another entry. Positions are 0-based here and 1-based in the text.
+// An immutable value, shared by pointer.
+class QMSublocation
+{
+public:
+    enum Type : qint32
+    {
+        SinglePosition = 0,   // n
+        BetweenPositions = 1, // n^m
+        WithinSpan = 2,       // n.m
+        Range = 3,            // n..m
+    };
+    enum Modifier : qint32
+    {
+        NoModifier = 0,
+        PartialBefore = 1, // "<"
+        PartialAfter = 2,  // ">"
+    };
+    // Strand values; BothStrands only selects in queries.
+    enum Strand : qint32
+    {
+        DirectStrand = -1,
+        BothStrands = 0,
+        ComplementaryStrand = 1,
+    };
+
+    QMSublocation() = default;
+    // An element from its parts; its text is generated from them. For a single
+    // position the end and its modifier follow the start.
+    QMSublocation(Type type, qint32 strand, quint32 start, quint32 end,
+                  Modifier startModifier = NoModifier, Modifier endModifier = NoModifier,
+                  const QString &externalIdentifier = QString());
+
+    // Null for an empty range.
+    static QMSublocationPtr sublocationWithRange(QMRange range, qint32 strand);
+    // Null when the text is not one element of the location grammar.
+    static QMSublocationPtr sublocationWithDescriptor(const QString &descriptor, qint32 strand);
+
+    Type type() const { return m_type; }
+    qint32 strand() const { return m_strand; }
+    quint32 start() const { return m_start; }
+    quint32 end() const { return m_end; }
+    Modifier startModifier() const { return m_startModifier; }
+    Modifier endModifier() const { return m_endModifier; }
+    bool isExternal() const { return !m_externalIdentifier.isNull(); }
+    // Null for the own sequence.
+    QString externalIdentifier() const { return m_externalIdentifier; }
+    // Literal bases given in place of positions; they lie on no sequence.
+    bool isLiteral() const { return !m_replacementResidues.isNull(); }
+    QByteArray replacementResidues() const { return m_replacementResidues; }
+    QString descriptor() const { return m_descriptor; }
+    // The descriptor, inside "complement(...)" on the complementary strand.
+    QString completeLocationDescriptor() const;
+
+    quint32 length() const;
+    quint32 middleIndex() const;
+    // The residues between the two positions, whichever is written first.
+    QMRange range() const;
+
+    // The literal bases, or the residues of range() that the sequence holds
+    // (empty without a sequence).
+    QByteArray residuesInSequence(const QMSequence *sequence) const;
+    // A new record of residuesInSequence(); null for positions without a sequence.
+    QMSequencePtr extractFromSequence(const QMSequence *sequence) const;
+
+    // Negative, zero or positive: by middle index, ties by descriptor text.
+    int compare(const QMSublocation &other) const;
+    bool isEqualToSublocation(const QMSublocation &other) const;
+    friend bool operator==(const QMSublocation &a, const QMSublocation &b)
+    {
+        return a.isEqualToSublocation(b);
+    }
+    size_t hash() const;
+    QString description() const;
+
+private:
+    // Fills the element's fields from the text; false when it is no element.
+    static bool parseDescriptor(const QString &descriptor, QMSublocation &element);
+    void generateDescriptor();
+
+    Type m_type = SinglePosition;
+    qint32 m_strand = 0;
+    quint32 m_start = 0;
+    quint32 m_end = 0;
+    Modifier m_startModifier = NoModifier;
+    Modifier m_endModifier = NoModifier;
+    QString m_externalIdentifier;
+    QByteArray m_replacementResidues;
+    QString m_descriptor;
+};
