@@ -91,21 +91,31 @@ void BM_ParseEmbl(benchmark::State &state)
 }
 BENCHMARK(BM_ParseEmbl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument 1 writes into the same buffer each time, 0 into a new one: fresh memory costs
+// page faults that can outweigh the formatting itself.
 void BM_WriteEmbl(benchmark::State &state)
 {
     std::mt19937 random(7);
     const QMSequencePtr sequence = annotatedRecord(100'000'000, 3000, random);
-    qsizetype written = 0;
+    const bool reuse = state.range(0) != 0;
+    QByteArray data;
+    if (reuse) {
+        QBuffer warmUp(&data);
+        warmUp.open(QIODevice::WriteOnly);
+        sequence->writeTo(&warmUp, QStringLiteral("embl"));
+    }
     for (auto _ : state) {
-        QByteArray data;
+        if (reuse)
+            data.truncate(0);
+        else
+            data = QByteArray();
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
         benchmark::DoNotOptimize(sequence->writeTo(&buffer, QStringLiteral("embl")));
-        written = data.size();
     }
-    state.SetBytesProcessed(state.iterations() * written);
+    state.SetBytesProcessed(state.iterations() * data.size());
 }
-BENCHMARK(BM_WriteEmbl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteEmbl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParseEmblMany(benchmark::State &state)
 {

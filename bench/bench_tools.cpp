@@ -89,6 +89,15 @@ void BM_RunImmediateExit(benchmark::State &state)
 }
 BENCHMARK(BM_RunImmediateExit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Building one child's environment from the defaults, the tools folders and the support folder.
+void BM_BuildEnvironment(benchmark::State &state)
+{
+    auto runner = QMCommandRunner::create();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runner->environment());
+}
+BENCHMARK(BM_BuildEnvironment)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 #include "tools/QMCommandRunner.h"
 
+#include "platform/MainThreadHandOver.h"
 #include "tools/QMCommandRunnerDelegate.h"
 #include "tools/QMQuarrowController.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,17 +52,6 @@ std::unique_ptr<QFile> fileOnDescriptor(int fd, QIODevice::OpenMode mode)
     return file;
 }
 
-// Runs the work on the main thread and returns when it is done: a direct call there (or
-// without an application), else a blocking hand-over to the main thread's event loop.
-template <typename Work> void performOnMainThread(Work &&work)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::BlockingQueuedConnection);
-}
-
 } // namespace
 
 // The pipes of mode 1, made by launch so that the caller can use its ends at once.
@@ -77,7 +66,7 @@ std::shared_ptr<QMCommandRunner> QMCommandRunner::create()
     return std::make_shared<QMCommandRunner>(Passkey());
 }
 
-QMCommandRunner::QMCommandRunner(Passkey) {}
+QMCommandRunner::QMCommandRunner(Passkey) : m_handOver(platform::MainThreadHandOver::create()) {}
 
 QMCommandRunner::~QMCommandRunner() = default;
 
@@ -387,7 +376,7 @@ void QMCommandRunner::serveStreams(ChildProcess::Pipe &input, ChildProcess::Pipe
 
 void QMCommandRunner::deliver(Stream stream, const QByteArray &piece)
 {
-    performOnMainThread([this, stream, &piece] {
+    m_handOver->perform([this, stream, &piece] {
         const QMCommandRunnerReadMode mode = stream == Stream::Output ? m_stdoutMode : m_stderrMode;
         if (m_delegate) {
             if (stream == Stream::Output)
@@ -402,8 +391,10 @@ void QMCommandRunner::deliver(Stream stream, const QByteArray &piece)
 
 void QMCommandRunner::endLaunch(std::optional<int> status)
 {
-    // The last touch of the worker: once this returns the runner may be gone or reused.
-    performOnMainThread([this, status] {
+    // The last touch of the worker: once this returns the runner may be gone or reused,
+    // so the hand-over is held here.
+    const std::shared_ptr<platform::MainThreadHandOver> handOver = m_handOver;
+    handOver->perform([this, status] {
         std::shared_ptr<QMCommandRunner> hold = std::move(m_self);
         if (!status)
             appendNotFoundText();

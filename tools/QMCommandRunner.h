@@ -14,6 +14,9 @@
 
 class QFile;
 class QMCommandRunnerDelegate;
+namespace platform {
+class MainThreadHandOver;
+}
 
 enum QMCommandRunnerStdinMode
 {
@@ -180,5 +183,7 @@ private:
     std::shared_ptr<platform::ChildProcess> m_task;
 
     std::unique_ptr<LaunchPipes> m_launchPipes;
+    // Every piece and the end reach the main thread through it.
+    const std::shared_ptr<platform::MainThreadHandOver> m_handOver;
     std::shared_ptr<QMCommandRunner> m_self;
 };

@@ -43,8 +43,9 @@ bool writeAtomically(const QString &path, const QByteArray &data, platform::Erro
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
         return true;
-    *error = platform::Error::tarmeloError(QStringLiteral("Couldn't write '%1': %2")
-                                               .arg(QFileInfo(path).fileName(), file.errorString()));
+    *error =
+        platform::Error::tarmeloError(QStringLiteral("Couldn't write '%1': %2")
+                                          .arg(QFileInfo(path).fileName(), file.errorString()));
     file.cancelWriting();
     return false;
 }
@@ -56,8 +57,7 @@ std::shared_ptr<QMSequenceDataConverter> QMSequenceDataConverter::converter()
     return std::make_shared<QMSequenceDataConverter>(Passkey());
 }
 
-QMSequenceDataConverter::QMSequenceDataConverter(Passkey)
-    : m_runner(QMCommandRunner::create())
+QMSequenceDataConverter::QMSequenceDataConverter(Passkey) : m_runner(QMCommandRunner::create())
 {
     m_runner->setDelegate(this);
     m_runner->setCommandPath(
@@ -70,10 +70,10 @@ QMSequenceDataConverter::~QMSequenceDataConverter()
     m_runner->stop();
 }
 
-std::optional<QByteArray> QMSequenceDataConverter::convertData(const QByteArray &data,
-                                                               const QMFileFormat *fromFormat,
-                                                               const QMFileFormat *toFormat,
-                                                               std::optional<platform::Error> *error)
+std::optional<QByteArray>
+QMSequenceDataConverter::convertData(const QByteArray &data, const QMFileFormat *fromFormat,
+                                     const QMFileFormat *toFormat,
+                                     std::optional<platform::Error> *error)
 {
     if (error)
         error->reset();
@@ -249,9 +249,9 @@ bool QMSequenceDataConverter::prepareRunner(bool fixLineBreaks, bool featuresAlw
     m_runner->setStdoutReadMode(collecting ? QMCommandRunnerReadDelegate : QMCommandRunnerReadNull);
     m_runner->setStderrReadMode(QMCommandRunnerReadDelegateAndCollect);
 
-    QStringList arguments{formatArgument(m_sourceFormat, sourceName),
-                          formatArgument(m_destinationFormat,
-                                         collecting ? QStringLiteral("stdout") : nullDevice)};
+    QStringList arguments{
+        formatArgument(m_sourceFormat, sourceName),
+        formatArgument(m_destinationFormat, collecting ? QStringLiteral("stdout") : nullDevice)};
     const QString features = QStringLiteral("-feature");
     const QString firstOnly = QStringLiteral("-firstonly");
     if (featuresAlways) {

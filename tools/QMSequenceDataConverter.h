@@ -14,7 +14,8 @@ class QMCommandRunner;
 class QMFileFormat;
 class QMSequenceDataConverter;
 
-enum QMSequenceDataEndpoint {
+enum QMSequenceDataEndpoint
+{
     // "/dev/null"
     QMSequenceDataEndpointNone = 0,
     // Source bytes fed to standard input ("stdin"); output collected from standard
@@ -29,8 +30,9 @@ class QMSequenceDataConverterDelegate
 public:
     virtual ~QMSequenceDataConverterDelegate() = default;
     // The end of a conversion started with begin, on the main thread.
-    virtual void sequenceDataConverterConversionEndedSuccessfully(
-        QMSequenceDataConverter *converter, bool success)
+    virtual void
+    sequenceDataConverterConversionEndedSuccessfully(QMSequenceDataConverter *converter,
+                                                     bool success)
     {
         Q_UNUSED(converter);
         Q_UNUSED(success);

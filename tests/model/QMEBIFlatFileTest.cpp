@@ -1,6 +1,7 @@
 #include "model/QMEBIFlatFile.h"
 #include "model/QMSequence.h"
 #include "support/QtPrinters.h"
+#include "model/SequenceChangeRecorder.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
@@ -175,8 +176,10 @@ TEST(QMEBIFlatFileReading, FeatureTable)
         "FT   gene\n"
         "FT                   complement(5..8)\n"
         "FT   misc_feature    \t<1..2\n"
+        "FT   CHAIN         1    141       Hemoglobin subunit alpha.\n"
+        "FT                                /FTId=PRO_0000052653.\n"
         "//\n");
-    ASSERT_EQ(entry.features.size(), 3);
+    ASSERT_EQ(entry.features.size(), 4);
     EXPECT_EQ(entry.features[0]->key(), "CDS");
     EXPECT_EQ(locationText(entry.features[0]), "join(1..10,20..30)");
     EXPECT_EQ(qualifierTexts(entry.features[0]),
@@ -188,6 +191,10 @@ TEST(QMEBIFlatFileReading, FeatureTable)
     EXPECT_EQ(entry.features[1]->key(), "gene");
     EXPECT_EQ(locationText(entry.features[1]), "complement(5..8)");
     EXPECT_EQ(locationText(entry.features[2]), "<1..2");
+    // A location outside the grammar (the old Swiss-Prot columns) keeps the feature.
+    EXPECT_EQ(entry.features[3]->key(), "CHAIN");
+    EXPECT_FALSE(entry.features[3]->location());
+    EXPECT_EQ(qualifierTexts(entry.features[3]), QStringList{"FTId=PRO_0000052653."});
 }
 
 TEST(QMEBIFlatFileReading, ResidueLines)
@@ -244,6 +251,58 @@ TEST(QMEBIFlatFileReading, EntryEndsAtSlashesOrLastLineBreak)
     EXPECT_FALSE(QMEBIFlatFile::parse({}, entry));
     EXPECT_TRUE(QMEBIFlatFile::parse("junk..", entry));
     EXPECT_TRUE(entry.name.isEmpty());
+}
+
+// Through the record, which dispatches "embl" and "swissprot" here.
+
+TEST(QMSequenceEbi, ParsingFillsTheRecord)
+{
+    QMSequence sequence;
+    SequenceChangeRecorder recorder(sequence);
+    ASSERT_TRUE(sequence.parseData(kDatabaseEntry, "embl"));
+    EXPECT_EQ(recorder.names(), QStringList({QMSequenceWillChange, QMSequenceDidChange}));
+    EXPECT_FALSE(recorder.notifications[0].userInfo);
+    EXPECT_EQ(sequence.name(), "X56734");
+    EXPECT_EQ(sequence.database(), "PLN");
+    EXPECT_TRUE(sequence.moleculeType().isMessengerRNA());
+    EXPECT_EQ(sequence.organelle(), "Plastid:Chloroplast");
+    EXPECT_EQ(sequence.countOfFeatures(), 2u);
+    EXPECT_EQ(sequence.length(), 70u);
+    EXPECT_FALSE(sequence.isUppercase());
+
+    // Read features are observed: a change in place reaches the record's observers.
+    recorder.clear();
+    sequence.objectInFeaturesAtIndex(1)->setKey("gene");
+    ASSERT_EQ(recorder.notifications.size(), 2u);
+    EXPECT_EQ(SequenceChangeRecorder::changeType(recorder.pairInfo()),
+              QMSequenceFeatureChangeType::modify);
+    EXPECT_EQ(SequenceChangeRecorder::indexes(recorder.pairInfo()), platform::IndexSet(1));
+
+    // Parsing again replaces everything; too little data leaves the record cleared.
+    ASSERT_TRUE(sequence.parseData("ID   P1\n     MKVL\n//\n", "swissprot"));
+    EXPECT_EQ(sequence.name(), "P1");
+    EXPECT_EQ(sequence.countOfFeatures(), 0u);
+    EXPECT_EQ(QByteArray(sequence.bytes(), sequence.length()), "MKVL");
+    EXPECT_FALSE(sequence.parseData("ID  \n", "embl"));
+    EXPECT_TRUE(sequence.name().isEmpty());
+    EXPECT_EQ(sequence.length(), 0u);
+}
+
+TEST(QMSequenceEbi, UnknownTypeIsGuessed)
+{
+    QMSequence sequence;
+    ASSERT_TRUE(sequence.parseData("ID   CYC_HUMAN               Reviewed;         20 AA.\n"
+                                   "     MGDVEKGKKI FVQKCAQCHT\n"
+                                   "//\n",
+                                   "swissprot"));
+    EXPECT_EQ(sequence.dataClass(), "Reviewed");
+    EXPECT_TRUE(sequence.moleculeType().isProtein());
+    QByteArray text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(sequence.writeTo(&buffer, "embl"));
+    EXPECT_TRUE(text.startsWith("ID   CYC_HUMAN   Reviewed; PRT; ;   20 AA\n")) << text.constData();
+    EXPECT_TRUE(sequence.wouldGetLossyOutputWithFormat("fasta") == false);
 }
 
 // Writing

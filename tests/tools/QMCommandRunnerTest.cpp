@@ -187,6 +187,22 @@ TEST(QMCommandRunner, OutputArrivesInOrderInPiecesOfAtMost512Bytes)
     }
 }
 
+TEST(QMCommandRunner, RunnersLaunchedTogetherEachDeliverTheirOwnOutput)
+{
+    const int sizes[] = {70000, 1, 30001};
+    Recorder recorders[3];
+    for (int i = 0; i < 3; ++i) {
+        auto runner = childRunner(QStringLiteral("pattern"), {QString::number(sizes[i])});
+        runner->setDelegate(&recorders[i]);
+        ASSERT_TRUE(runner->launch());
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(recorders[i].waitForEnd());
+        EXPECT_EQ(recorders[i].joinedOutput(), pattern(sizes[i]));
+        EXPECT_FALSE(recorders[i].offMainThread);
+    }
+}
+
 TEST(QMCommandRunner, ExitStatusIsReportedUnchanged)
 {
     for (int code : {0, 1, 3, 255}) {

@@ -1,0 +1,258 @@
+#include "app/QMJobController.h"
+
+#include "platform/AppResources.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QUiLoader>
+
+namespace {
+
+const QString statusInterfaceName = QStringLiteral("JobStatus");
+// Dynamic properties by which the interface file binds its controls to the job's keys.
+constexpr const char *bindingProperty = "binding";
+constexpr const char *determinateBindingProperty = "determinateBinding";
+constexpr const char *enabledBindingProperty = "enabledBinding";
+constexpr const char *actionProperty = "action";
+// The progress bar's steps for a fraction from 0 to 1.
+constexpr int progressSteps = 1000;
+
+// The sheet goes when the job ends, not when the user presses Escape or closes it.
+class SheetGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<QMJobController> QMJobController::withJob(std::shared_ptr<QMJob> job)
+{
+    return create<QMJobController>(std::move(job));
+}
+
+QMJobController::QMJobController(std::shared_ptr<QMJob> job) : m_job(std::move(job)) {}
+
+QMJobController::~QMJobController()
+{
+    m_observations.clear();
+    if (m_statusPanel) {
+        m_statusPanel->hide();
+        m_statusPanel->setParent(nullptr, m_statusPanel->windowFlags());
+        // Later: the controller may go from inside one of the panel's own button clicks.
+        m_statusPanel->deleteLater();
+    }
+}
+
+bool QMJobController::initWithJob()
+{
+    if (!loadStatusPanel())
+        return false;
+    auto &center = platform::NotificationCenter::defaultCenter();
+    const QMJob *object = m_job.get();
+    m_observations.push_back(center.addObserver(
+        this, QMJobDidStartNotification, object,
+        [this](const platform::Notification &n) { jobDidStart(n); }));
+    m_observations.push_back(center.addObserver(
+        this, QMJobDidEndNotification, object,
+        [this](const platform::Notification &n) { jobDidEnd(n); }));
+    m_observations.push_back(center.addObserver(this, QMJobStatusUpdateNotification, object,
+                                                [this](const platform::Notification &) {
+                                                    updateBindings();
+                                                }));
+    if (m_job->isActive()) {
+        // After the current event, so that the caller can still choose background mode; a job
+        // that has ended meanwhile gets no sheet, which nothing would take down again.
+        QTimer::singleShot(0, [weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (self && !self->m_background && self->m_job->isActive())
+                self->showStatusPanel();
+        });
+    }
+    return true;
+}
+
+bool QMJobController::loadStatusPanel()
+{
+    const QString path = platform::AppResources::shared().pathForResource(statusInterfaceName,
+                                                                          QStringLiteral("ui"));
+    if (path.isNull())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QUiLoader loader;
+    QWidget *widget = loader.load(&file);
+    m_statusPanel = qobject_cast<QDialog *>(widget);
+    if (!m_statusPanel) {
+        delete widget;
+        return false;
+    }
+    m_statusPanel->installEventFilter(new SheetGuard(m_statusPanel));
+    connectActions();
+    updateBindings();
+    return true;
+}
+
+void QMJobController::connectActions()
+{
+    for (QAbstractButton *button : m_statusPanel->findChildren<QAbstractButton *>()) {
+        const QString action = button->property(actionProperty).toString();
+        if (action.isEmpty())
+            continue;
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [weak = weak_from_this(), action] {
+                             if (const auto self = weak.lock())
+                                 self->performAction(action);
+                         });
+    }
+}
+
+void QMJobController::performAction(const QString &action)
+{
+    if (action == QStringLiteral("start:"))
+        start();
+    else if (action == QStringLiteral("pause:"))
+        pause();
+    else if (action == QStringLiteral("resume:"))
+        resume();
+    else if (action == QStringLiteral("stop:"))
+        stop();
+}
+
+void QMJobController::updateBindings()
+{
+    if (!m_statusPanel)
+        return;
+    for (QWidget *widget : m_statusPanel->findChildren<QWidget *>())
+        updateBinding(widget);
+}
+
+void QMJobController::updateBinding(QWidget *widget)
+{
+    const QString key = widget->property(bindingProperty).toString();
+    if (auto *bar = qobject_cast<QProgressBar *>(widget)) {
+        // The range first: a value outside it would be dropped. No maximum is indeterminate.
+        const QString determinateKey = widget->property(determinateBindingProperty).toString();
+        const bool determinate =
+            determinateKey.isEmpty() || m_job->valueForKey(determinateKey).toBool();
+        bar->setMaximum(determinate ? progressSteps : 0);
+        if (determinate && !key.isEmpty()) {
+            const int steps = int(m_job->valueForKey(key).toDouble() * progressSteps);
+            bar->setValue(qBound(0, steps, progressSteps));
+        }
+    } else if (auto *label = qobject_cast<QLabel *>(widget); label && !key.isEmpty()) {
+        label->setText(m_job->valueForKey(key).toString());
+    }
+    const QString enabledKey = widget->property(enabledBindingProperty).toString();
+    if (!enabledKey.isEmpty())
+        widget->setEnabled(m_job->valueForKey(enabledKey).toBool());
+}
+
+std::shared_ptr<QMJobController> QMJobController::releaseWhenDone()
+{
+    auto self = shared_from_this();
+    m_delayedReleases.push_back(self);
+    return self;
+}
+
+void QMJobController::setBackgroundJob(bool background)
+{
+    // Active rather than only running: a paused job's sheet must go too, or nothing would
+    // take it down at the end.
+    if (m_job->isActive() && background != m_background) {
+        if (background)
+            hideStatusPanel();
+        else
+            showStatusPanel();
+    }
+    m_background = background;
+}
+
+void QMJobController::showStatusPanel()
+{
+    if (!m_statusPanel)
+        return;
+    updateBindings();
+    m_statusPanel->setParent(m_parentWindow, m_statusPanel->windowFlags() | Qt::Dialog);
+    m_statusPanel->open();
+}
+
+void QMJobController::hideStatusPanel()
+{
+    if (!m_statusPanel)
+        return;
+    m_statusPanel->hide();
+    // Off the window, so that closing the window does not take the panel with it.
+    m_statusPanel->setParent(nullptr, m_statusPanel->windowFlags());
+}
+
+void QMJobController::start(QObject *)
+{
+    const auto self = shared_from_this();
+    m_job->start();
+}
+
+void QMJobController::pause(QObject *)
+{
+    m_job->pause();
+}
+
+void QMJobController::resume(QObject *)
+{
+    m_job->resume();
+}
+
+void QMJobController::stop(QObject *)
+{
+    const auto self = shared_from_this();
+    m_job->stop();
+}
+
+void QMJobController::jobDidStart(const platform::Notification &)
+{
+    const auto self = shared_from_this();
+    if (!m_background)
+        showStatusPanel();
+    jobStarted();
+}
+
+void QMJobController::jobDidEnd(const platform::Notification &)
+{
+    const auto self = shared_from_this();
+    if (!m_background)
+        hideStatusPanel();
+    if (m_job->isSuccess())
+        jobDone();
+    else if (m_job->isCanceled())
+        jobCanceled();
+    else if (m_job->isFailure())
+        jobFailed();
+    jobEnded();
+    if (m_delayedReleases.empty())
+        return;
+    // After the current event, so that the job and its poster are not taken down while
+    // they are still posting.
+    QTimer::singleShot(0, [releases = std::exchange(m_delayedReleases, {})]() mutable {
+        releases.clear();
+    });
+}
