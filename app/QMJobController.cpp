@@ -1,16 +1,13 @@
 #include "app/QMJobController.h"
 
-#include "platform/AppResources.h"
+#include "app/QMAppController.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
-#include <QUiLoader>
 
 namespace {
 
@@ -19,7 +16,6 @@ const QString statusInterfaceName = QStringLiteral("JobStatus");
 constexpr const char *bindingProperty = "binding";
 constexpr const char *determinateBindingProperty = "determinateBinding";
 constexpr const char *enabledBindingProperty = "enabledBinding";
-constexpr const char *actionProperty = "action";
 // The progress bar's steps for a fraction from 0 to 1.
 constexpr int progressSteps = 1000;
 
@@ -50,7 +46,13 @@ std::shared_ptr<QMJobController> QMJobController::withJob(std::shared_ptr<QMJob>
     return create<QMJobController>(std::move(job));
 }
 
-QMJobController::QMJobController(std::shared_ptr<QMJob> job) : m_job(std::move(job)) {}
+QMJobController::QMJobController(std::shared_ptr<QMJob> job) : m_job(std::move(job))
+{
+    addAction(QStringLiteral("start:"), [this](QObject *sender) { start(sender); });
+    addAction(QStringLiteral("pause:"), [this](QObject *sender) { pause(sender); });
+    addAction(QStringLiteral("resume:"), [this](QObject *sender) { resume(sender); });
+    addAction(QStringLiteral("stop:"), [this](QObject *sender) { stop(sender); });
+}
 
 QMJobController::~QMJobController()
 {
@@ -65,20 +67,20 @@ QMJobController::~QMJobController()
 
 bool QMJobController::initWithJob()
 {
-    if (!loadStatusPanel())
+    // Without a job the observations below would follow every job.
+    if (!m_job || !loadStatusPanel())
         return false;
     auto &center = platform::NotificationCenter::defaultCenter();
     const QMJob *object = m_job.get();
-    m_observations.push_back(center.addObserver(
-        this, QMJobDidStartNotification, object,
-        [this](const platform::Notification &n) { jobDidStart(n); }));
-    m_observations.push_back(center.addObserver(
-        this, QMJobDidEndNotification, object,
-        [this](const platform::Notification &n) { jobDidEnd(n); }));
-    m_observations.push_back(center.addObserver(this, QMJobStatusUpdateNotification, object,
-                                                [this](const platform::Notification &) {
-                                                    updateBindings();
-                                                }));
+    m_observations.push_back(
+        center.addObserver(this, QMJobDidStartNotification, object,
+                           [this](const platform::Notification &n) { jobDidStart(n); }));
+    m_observations.push_back(
+        center.addObserver(this, QMJobDidEndNotification, object,
+                           [this](const platform::Notification &n) { jobDidEnd(n); }));
+    m_observations.push_back(
+        center.addObserver(this, QMJobStatusUpdateNotification, object,
+                           [this](const platform::Notification &) { updateBindings(); }));
     if (m_job->isActive()) {
         // After the current event, so that the caller can still choose background mode; a job
         // that has ended meanwhile gets no sheet, which nothing would take down again.
@@ -93,50 +95,24 @@ bool QMJobController::initWithJob()
 
 bool QMJobController::loadStatusPanel()
 {
-    const QString path = platform::AppResources::shared().pathForResource(statusInterfaceName,
-                                                                          QStringLiteral("ui"));
-    if (path.isNull())
+    QList<QObject *> topLevelObjects;
+    if (!QMAppController::loadNibNamed(statusInterfaceName, this, &topLevelObjects))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QUiLoader loader;
-    QWidget *widget = loader.load(&file);
-    m_statusPanel = qobject_cast<QDialog *>(widget);
-    if (!m_statusPanel) {
-        delete widget;
+    // The panel is the file's one top-level object; anything else is no status sheet.
+    if (topLevelObjects != QList<QObject *>{m_statusPanel.data()}) {
+        qDeleteAll(topLevelObjects);
         return false;
     }
     m_statusPanel->installEventFilter(new SheetGuard(m_statusPanel));
-    connectActions();
     updateBindings();
     return true;
 }
 
-void QMJobController::connectActions()
+void QMJobController::connectOutlets(platform::OutletBinder &outlets)
 {
-    for (QAbstractButton *button : m_statusPanel->findChildren<QAbstractButton *>()) {
-        const QString action = button->property(actionProperty).toString();
-        if (action.isEmpty())
-            continue;
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [weak = weak_from_this(), action] {
-                             if (const auto self = weak.lock())
-                                 self->performAction(action);
-                         });
-    }
-}
-
-void QMJobController::performAction(const QString &action)
-{
-    if (action == QStringLiteral("start:"))
-        start();
-    else if (action == QStringLiteral("pause:"))
-        pause();
-    else if (action == QStringLiteral("resume:"))
-        resume();
-    else if (action == QStringLiteral("stop:"))
-        stop();
+    QDialog *panel = nullptr;
+    outlets.bind(panel, QStringLiteral("statusPanel"));
+    m_statusPanel = panel;
 }
 
 void QMJobController::updateBindings()
@@ -175,6 +151,21 @@ std::shared_ptr<QMJobController> QMJobController::releaseWhenDone()
     return self;
 }
 
+QWidget *QMJobController::parentWindow() const
+{
+    return m_parentWindow;
+}
+
+void QMJobController::setParentWindow(QWidget *window)
+{
+    m_parentWindow = window;
+}
+
+QDialog *QMJobController::statusPanel() const
+{
+    return m_statusPanel;
+}
+
 void QMJobController::setBackgroundJob(bool background)
 {
     // Active rather than only running: a paused job's sheet must go too, or nothing would
@@ -193,6 +184,8 @@ void QMJobController::showStatusPanel()
     if (!m_statusPanel)
         return;
     updateBindings();
+    if (m_statusPanel->isVisible() && m_statusPanel->parentWidget() == m_parentWindow)
+        return;
     m_statusPanel->setParent(m_parentWindow, m_statusPanel->windowFlags() | Qt::Dialog);
     m_statusPanel->open();
 }
@@ -252,7 +245,6 @@ void QMJobController::jobDidEnd(const platform::Notification &)
         return;
     // After the current event, so that the job and its poster are not taken down while
     // they are still posting.
-    QTimer::singleShot(0, [releases = std::exchange(m_delayedReleases, {})]() mutable {
-        releases.clear();
-    });
+    QTimer::singleShot(
+        0, [releases = std::exchange(m_delayedReleases, {})]() mutable { releases.clear(); });
 }

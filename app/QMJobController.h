@@ -2,8 +2,11 @@
 
 #include "tools/QMJob.h"
 
+#include "platform/InterfaceOwner.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Responder.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -12,7 +15,6 @@
 #include <vector>
 
 class QDialog;
-class QObject;
 class QWidget;
 
 // Shows one job to the user: the status sheet "JobStatus" comes down on the parent window
@@ -24,13 +26,19 @@ class QWidget;
 // The caller's idiom: make the controller with its job, set the parent window (and the
 // background mode where wanted), send start(), call releaseWhenDone() when the job now
 // runs, and let go of the controller. It then lives exactly as long as the job runs.
-class QMJobController : public std::enable_shared_from_this<QMJobController>
+//
+// The sheet's buttons send "start:", "pause:", "resume:" and "stop:" to the controller, which
+// performs them as a responder.
+class QMJobController : public QObject,
+                        public platform::InterfaceOwner,
+                        public platform::Responder,
+                        public std::enable_shared_from_this<QMJobController>
 {
 public:
-    // None when the interface file cannot be loaded (the missing-resource alert has been
-    // shown).
+    // None without a job or when the interface file cannot be loaded (the missing-resource
+    // alert has been shown).
     static std::shared_ptr<QMJobController> withJob(std::shared_ptr<QMJob> job);
-    virtual ~QMJobController();
+    ~QMJobController() override;
     QMJobController(const QMJobController &) = delete;
     QMJobController &operator=(const QMJobController &) = delete;
 
@@ -42,10 +50,10 @@ public:
     bool isBackgroundJob() const { return m_background; }
     // While the job is active, switching the mode hides or shows the sheet at once.
     void setBackgroundJob(bool background);
-    QWidget *parentWindow() const { return m_parentWindow; }
-    void setParentWindow(QWidget *window) { m_parentWindow = window; }
+    QWidget *parentWindow() const;
+    void setParentWindow(QWidget *window);
     // None once the parent window took it down with itself.
-    QDialog *statusPanel() const { return m_statusPanel; }
+    QDialog *statusPanel() const;
 
     // The panel as a window-modal sheet on the parent window.
     void showStatusPanel();
@@ -57,8 +65,11 @@ public:
     void resume(QObject *sender = nullptr);
     void stop(QObject *sender = nullptr);
 
+    void connectOutlets(platform::OutletBinder &outlets) override;
+
 protected:
-    // Subclasses make their controllers with create<T>().
+    // Subclasses make their controllers with create<T>(), so their constructors are public
+    // or befriend this class.
     explicit QMJobController(std::shared_ptr<QMJob> job);
 
     template <typename T, typename... Args> static std::shared_ptr<T> create(Args &&...args)
@@ -85,8 +96,6 @@ protected:
 
 private:
     bool loadStatusPanel();
-    void connectActions();
-    void performAction(const QString &action);
     // Shows the job's current values in the panel's bound controls.
     void updateBindings();
     void updateBinding(QWidget *widget);

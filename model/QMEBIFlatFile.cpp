@@ -223,12 +223,12 @@ private:
         // Inside an open quote a line that begins with "/" still belongs to the value.
         if (text.front() == '/' && !m_quoteIsOpen) {
             finishQualifier();
-            m_qualifier = text.toByteArray();
+            m_qualifier.resize(0);
+            m_qualifier.append(text);
             m_inQualifier = true;
             static constexpr QByteArrayView translation("/translation");
-            m_isTranslation = text.startsWith(translation)
-                              && (text.size() == translation.size()
-                                  || text[translation.size()] == '=');
+            m_isTranslation = text.startsWith(translation) && (text.size() == translation.size() ||
+                                                               text[translation.size()] == '=');
             m_quoteIsOpen = holdsOddQuotes(text);
         } else if (m_inQualifier) {
             if (!m_isTranslation)
@@ -321,7 +321,8 @@ private:
         if (line.size() <= kTextStart)
             return;
         char *out = m_residues.room(line.size() + m_lines.remaining());
-        m_residues.commit(copyResidueLine(line.data() + kTextStart, line.data() + line.size(), out));
+        m_residues.commit(
+            copyResidueLine(line.data() + kTextStart, line.data() + line.size(), out));
     }
 
     void readField(quint16 code, QByteArrayView text)
@@ -454,7 +455,8 @@ bool holdsSpacing(const char *p, qsizetype size)
     for (; i + 8 <= size; i += 8) {
         quint64 word;
         std::memcpy(&word, p + i, 8);
-        if (((word - belowExclamation) & ~word & kHighs) && std::any_of(p + i, p + i + 8, isSpacing))
+        if (((word - belowExclamation) & ~word & kHighs) &&
+            std::any_of(p + i, p + i + 8, isSpacing))
             return true;
     }
     return std::any_of(p + i, p + size, isSpacing);
@@ -674,18 +676,16 @@ bool QMEBIFlatFile::write(const QMSequence &sequence, QIODevice *target)
     return !file || file->flush();
 }
 
-bool QMEBIFlatFile::wouldGetLossyOutputWithFormat(const QMSequence &sequence,
-                                                  const QString &format)
+bool QMEBIFlatFile::wouldGetLossyOutputWithFormat(const QMSequence &sequence, const QString &format)
 {
     if (format == QLatin1String("embl"))
         return false;
-    const bool losesGenBankFields = !sequence.comments().isEmpty()
-                                    || !sequence.keywords().isEmpty()
-                                    || !sequence.dates().isEmpty()
-                                    || !sequence.database().isEmpty();
+    const bool losesGenBankFields = !sequence.comments().isEmpty() ||
+                                    !sequence.keywords().isEmpty() || !sequence.dates().isEmpty() ||
+                                    !sequence.database().isEmpty();
     if (format == QLatin1String("gb"))
         return losesGenBankFields;
-    return losesGenBankFields || !sequence.organelle().isEmpty()
-           || !sequence.organismClassification().isEmpty()
-           || !sequence.organismSpecies().isEmpty() || !sequence.sequenceVersion().isEmpty();
+    return losesGenBankFields || !sequence.organelle().isEmpty() ||
+           !sequence.organismClassification().isEmpty() || !sequence.organismSpecies().isEmpty() ||
+           !sequence.sequenceVersion().isEmpty();
 }

@@ -5,16 +5,18 @@
 #include "model/QMStringAdditions.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-const QString kArg = QStringLiteral("arg");
-const QString kFun = QStringLiteral("fun");
-const QString kArgs = QStringLiteral("args");
 const QString kJoin = QStringLiteral("join");
+// The combine types as they are usually written, shared by every location that uses them.
+const QString kFunctions[] = {kJoin, QStringLiteral("order"), QStringLiteral("group"),
+                              QStringLiteral("one-of")};
+constexpr QStringView kComplementOpening = u"complement(";
 
 // Real locations nest a few functions deep; a deeper text is refused rather
 // than recursed into without bound.
@@ -42,6 +44,15 @@ const QMRegularExpression &functionExpression()
         QStringLiteral(R"(^\s*(?<fun>join|order|group|one-of)\s?\((?<args>.*)\)\s*$)"),
         kGrammarOptions);
     return compiled(expression);
+}
+
+// The complement expression matches only texts that begin with a blank or a "c".
+bool mayBeComplement(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t first = text.front().unicode();
+    return first == u' ' || (first >= u'\t' && first <= u'\r') || first == u'c' || first == u'C';
 }
 
 bool takesPart(const QMSublocation &element, const QMSequence *sequence, qint32 strand)
@@ -84,16 +95,157 @@ QMLocationPtr QMLocation::locationWithIndexes(const platform::IndexSet &indexes,
     return locationWithRanges(indexes.ranges(), strand);
 }
 
+// The grammar: complement() turns the strand over, a function takes the elements of its
+// arguments (split at the commas outside parentheses) in order, any other text is one element.
+// With shortcuts, texts that hold no "(" and the exact forms "complement(...)" and
+// "join(...)" (and the other functions, in lower case without blanks) skip the expressions,
+// which could match them only with the groups taken here.
+class QMLocation::Parser
+{
+public:
+    Parser(const QString &text, bool shortcuts) : m_text(text), m_shortcuts(shortcuts) {}
+
+    std::optional<ParseResult> parse(qint32 strand) const
+    {
+        ParseResult result;
+        if (!parse(m_text, strand, 0, &result.combineType, result.sublocations))
+            return std::nullopt;
+        return result;
+    }
+
+private:
+    using Parts = QVarLengthArray<QStringView, 8>;
+
+    // The combine type is set only where it is asked for: inner functions' ones are dropped.
+    bool parse(QStringView text, qint32 strand, int depth, QString *combineType,
+               QList<QMSublocationPtr> &elements) const
+    {
+        if (depth > kMaximumNesting)
+            return false;
+        if (m_shortcuts && !text.contains(u'('))
+            return addElement(text, strand, elements);
+        QStringList groups;
+        QStringView inner;
+        if (complementArgument(text, groups, inner))
+            return parse(inner, -strand, depth + 1, combineType, elements);
+        QString function;
+        if (!functionArguments(text, groups, function, inner))
+            return addElement(text, strand, elements);
+        if (combineType)
+            *combineType = function;
+        QStringList ownedParts;
+        Parts parts;
+        if (m_shortcuts) {
+            splitAtTopLevelCommas(inner, parts);
+        } else {
+            ownedParts =
+                QMStringAdditions::topLevelComponentsSeparatedByCharacter(inner, u',', u'(', u')');
+            for (const QString &part : std::as_const(ownedParts))
+                parts.append(part);
+        }
+        elements.reserve(elements.size() + parts.size());
+        for (QStringView part : parts) {
+            if (!parse(part, strand, depth + 1, nullptr, elements))
+                return false;
+        }
+        return true;
+    }
+
+    // As QMStringAdditions::topLevelComponentsSeparatedByCharacter, without copying the parts.
+    static void splitAtTopLevelCommas(QStringView text, Parts &parts)
+    {
+        int depth = 0;
+        qsizetype partStart = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                --depth;
+            } else if (c == u',' && depth == 0) {
+                parts.append(text.sliced(partStart, i - partStart));
+                partStart = i + 1;
+            }
+        }
+        parts.append(text.sliced(partStart));
+    }
+
+    bool addElement(QStringView text, qint32 strand, QList<QMSublocationPtr> &elements) const
+    {
+        // A location of one element shares its text with it.
+        const QString descriptor =
+            text.data() == m_text.data() && text.size() == m_text.size() ? m_text : text.toString();
+        QMSublocationPtr element =
+            m_shortcuts ? QMSublocation::sublocationWithDescriptor(descriptor, strand)
+                        : QMSublocation::sublocationWithDescriptorByExpression(descriptor, strand);
+        if (!element)
+            return false;
+        elements.append(std::move(element));
+        return true;
+    }
+
+    // The captured groups stay in the caller's list, which the argument points into.
+    bool complementArgument(QStringView text, QStringList &groups, QStringView &argument) const
+    {
+        if (m_shortcuts) {
+            if (text.startsWith(kComplementOpening) && text.endsWith(u')')) {
+                argument = text.sliced(kComplementOpening.size(),
+                                       text.size() - kComplementOpening.size() - 1);
+                return true;
+            }
+            if (!mayBeComplement(text))
+                return false;
+        }
+        if (!complementExpression().executeWithString(text, &groups))
+            return false;
+        argument = groups.at(1);
+        return true;
+    }
+
+    bool functionArguments(QStringView text, QStringList &groups, QString &function,
+                           QStringView &arguments) const
+    {
+        if (m_shortcuts && text.endsWith(u')')) {
+            for (const QString &name : kFunctions) {
+                if (text.size() > name.size() && text.startsWith(name) &&
+                    text[name.size()] == u'(') {
+                    function = name;
+                    arguments = text.sliced(name.size() + 1, text.size() - name.size() - 2);
+                    return true;
+                }
+            }
+        }
+        if (!functionExpression().executeWithString(text, &groups))
+            return false;
+        const auto usual = std::find(std::cbegin(kFunctions), std::cend(kFunctions), groups.at(1));
+        function = usual != std::cend(kFunctions) ? *usual : groups.at(1);
+        arguments = groups.at(2);
+        return true;
+    }
+
+    const QString &m_text;
+    bool m_shortcuts;
+};
+
 QMLocationPtr QMLocation::locationWithDescriptor(const QString &descriptor)
 {
-    std::optional<ParseResult> parsed = parseDescriptor(descriptor, QMSublocation::DirectStrand);
+    std::optional<ParseResult> parsed = Parser(descriptor, true).parse(QMSublocation::DirectStrand);
     if (!parsed)
         return nullptr;
-    QMLocation location;
-    location.m_descriptor = descriptor;
-    location.m_combineType = parsed->combineType;
-    location.m_sublocations = std::move(parsed->sublocations);
-    return std::make_shared<const QMLocation>(std::move(location));
+    auto location = std::make_shared<QMLocation>();
+    location->m_descriptor = descriptor;
+    location->m_combineType = std::move(parsed->combineType);
+    location->m_sublocations = std::move(parsed->sublocations);
+    return location;
+}
+
+QMLocationPtr QMLocation::locationWithUnparsedDescriptor(const QString &descriptor)
+{
+    auto location = std::make_shared<QMLocation>();
+    if (!descriptor.isNull())
+        location->m_descriptor = descriptor;
+    location->m_hasUnparsedDescriptor = true;
+    return location;
 }
 
 QMLocationPtr QMLocation::locationWithSublocations(const QList<QMSublocationPtr> &sublocations,
@@ -105,33 +257,13 @@ QMLocationPtr QMLocation::locationWithSublocations(const QList<QMSublocationPtr>
 std::optional<QMLocation::ParseResult> QMLocation::parseDescriptor(const QString &descriptor,
                                                                    qint32 strand)
 {
-    return parseDescriptor(descriptor, strand, 0);
+    return Parser(descriptor, true).parse(strand);
 }
 
-std::optional<QMLocation::ParseResult> QMLocation::parseDescriptor(const QString &descriptor,
-                                                                   qint32 strand, int depth)
+std::optional<QMLocation::ParseResult>
+QMLocation::parseDescriptorByExpressions(const QString &descriptor, qint32 strand)
 {
-    if (depth > kMaximumNesting)
-        return std::nullopt;
-    QMRegularExpression::Captures groups;
-    if (complementExpression().executeWithString(descriptor, {kArg}, &groups))
-        return parseDescriptor(groups.value(kArg), -strand, depth + 1);
-
-    if (!functionExpression().executeWithString(descriptor, {kFun, kArgs}, &groups)) {
-        QMSublocationPtr element = QMSublocation::sublocationWithDescriptor(descriptor, strand);
-        if (!element)
-            return std::nullopt;
-        return ParseResult{QString(), {element}};
-    }
-    ParseResult result{groups.value(kFun), {}};
-    for (const QString &part : QMStringAdditions::topLevelComponentsSeparatedByCharacter(
-             groups.value(kArgs), u',', u'(', u')')) {
-        std::optional<ParseResult> inner = parseDescriptor(part, strand, depth + 1);
-        if (!inner)
-            return std::nullopt;
-        result.sublocations.append(inner->sublocations);
-    }
-    return result;
+    return Parser(descriptor, false).parse(strand);
 }
 
 QString QMLocation::generateDescriptorForSublocations(const QList<QMSublocationPtr> &sublocations,

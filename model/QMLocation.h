@@ -38,11 +38,18 @@ public:
     static QMLocationPtr locationWithIndexes(const platform::IndexSet &indexes, qint32 strand);
     // Null when the text does not follow the grammar; else it keeps the text as it stands.
     static QMLocationPtr locationWithDescriptor(const QString &descriptor);
+    // A text kept as it stands although it does not follow the grammar, so that a feature
+    // read from a file writes it back unchanged. It has no elements and marks no residues.
+    static QMLocationPtr locationWithUnparsedDescriptor(const QString &descriptor);
     static QMLocationPtr locationWithSublocations(const QList<QMSublocationPtr> &sublocations,
                                                   const QString &combineType);
 
     // Elements of the text on the given strand, complement() turning it over.
     static std::optional<ParseResult> parseDescriptor(const QString &descriptor, qint32 strand);
+    // The same, always through the grammar's expressions: the shortcuts that parseDescriptor
+    // takes for plain texts must agree with it.
+    static std::optional<ParseResult> parseDescriptorByExpressions(const QString &descriptor,
+                                                                   qint32 strand);
     // Several elements without a combine type are written as a "join".
     static QString generateDescriptorForSublocations(const QList<QMSublocationPtr> &sublocations,
                                                      const QString &combineType);
@@ -50,6 +57,7 @@ public:
     QString descriptor() const { return m_descriptor; }
     QString combineType() const { return m_combineType; }
     QList<QMSublocationPtr> sublocations() const { return m_sublocations; }
+    bool hasUnparsedDescriptor() const { return m_hasUnparsedDescriptor; }
 
     quint64 length() const;
     quint32 weightedMiddleIndex() const;
@@ -85,10 +93,10 @@ public:
     QString description() const;
 
 private:
-    static std::optional<ParseResult> parseDescriptor(const QString &descriptor, qint32 strand,
-                                                      int depth);
+    class Parser;
 
     QString m_descriptor = QStringLiteral("");
     QString m_combineType;
     QList<QMSublocationPtr> m_sublocations;
+    bool m_hasUnparsedDescriptor = false;
 };

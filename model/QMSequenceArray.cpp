@@ -19,6 +19,13 @@ const QString kMoleculeTypeKey = QStringLiteral("moleculeType");
 const QString kWillChangeValue = QStringLiteral("QMSequenceArrayWillChangeValueForKey");
 const QString kDidChangeValue = QStringLiteral("QMSequenceArrayDidChangeValueForKey");
 
+// One shared map for every molecule-type change: each insertion posts it twice.
+const QVariantMap &moleculeTypeChangeInfo()
+{
+    static const QVariantMap info{{QMSequenceArrayMoleculeTypeChanged, true}};
+    return info;
+}
+
 // Residue codes counted by the consensus and the column tests; from 127 up none counts.
 constexpr int kCountedCodes = 127;
 
@@ -37,38 +44,22 @@ char upper(char c)
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-// The next "//" at the start of a line: each of "\n//" and "\r//" is searched once and
-// remembered, so every byte is searched once.
-class EntryEndScanner
+// The position of the next "//" at the start of a line, at or after the given one; -1 when
+// there is none. Slashes are rare outside qualifier lines, so stopping at each is cheap.
+qsizetype nextEntryEnd(const QByteArray &data, qsizetype from)
 {
-public:
-    explicit EntryEndScanner(const QByteArray &data) : m_data(data.constData()), m_size(data.size())
-    {
+    const char *bytes = data.constData();
+    const qsizetype size = data.size();
+    for (qsizetype at = from; at + 1 < size; ++at) {
+        const void *slash = std::memchr(bytes + at, '/', size_t(size - at - 1));
+        if (!slash)
+            return -1;
+        at = static_cast<const char *>(slash) - bytes;
+        if (bytes[at + 1] == '/' && at > 0 && isLineBreak(bytes[at - 1]))
+            return at;
     }
-
-    // The position of the first "/" of the next end at or after the given position, or -1.
-    qsizetype next(qsizetype from)
-    {
-        if (m_afterLineFeed != m_size && m_afterLineFeed < from)
-            m_afterLineFeed = find("\n//", from);
-        if (m_afterReturn != m_size && m_afterReturn < from)
-            m_afterReturn = find("\r//", from);
-        const qsizetype found = std::min(m_afterLineFeed, m_afterReturn);
-        return found == m_size ? -1 : found;
-    }
-
-private:
-    qsizetype find(const char *pattern, qsizetype from) const
-    {
-        const void *found = memmem(m_data + from, size_t(m_size - from), pattern, 3);
-        return found ? static_cast<const char *>(found) - m_data + 1 : m_size;
-    }
-
-    const char *m_data;
-    qsizetype m_size;
-    qsizetype m_afterLineFeed = -1;
-    qsizetype m_afterReturn = -1;
-};
+    return -1;
+}
 
 } // namespace
 
@@ -136,8 +127,9 @@ void QMSequenceArray::takeIvarsFrom(const QMSequenceArray &array)
 
 quint32 QMSequenceArray::indexOfObjectIdenticalTo(const QMSequence *sequence) const
 {
-    const auto found = std::find_if(m_sequences.cbegin(), m_sequences.cend(),
-                                    [sequence](const auto &member) { return member.get() == sequence; });
+    const auto found =
+        std::find_if(m_sequences.cbegin(), m_sequences.cend(),
+                     [sequence](const auto &member) { return member.get() == sequence; });
     return found == m_sequences.cend() ? QMNotFound : quint32(found - m_sequences.cbegin());
 }
 
@@ -145,40 +137,44 @@ void QMSequenceArray::addObject(const QMSequencePtr &sequence)
 {
     if (!sequence)
         return;
-    willChangeAtIndex(count(), QMSequenceArrayChangeTypeInsert);
+    const QVariantMap info = memberChangeInfo(count(), QMSequenceArrayChangeTypeInsert);
+    willChangeMember(info);
     m_sequences.append(sequence);
     startObserving(sequence);
-    didChangeAtIndex(count() - 1, QMSequenceArrayChangeTypeInsert);
+    didChangeMember(info);
 }
 
 void QMSequenceArray::insertObject(const QMSequencePtr &sequence, quint32 atIndex)
 {
     if (!sequence)
         return;
-    willChangeAtIndex(atIndex, QMSequenceArrayChangeTypeInsert);
+    const QVariantMap info = memberChangeInfo(atIndex, QMSequenceArrayChangeTypeInsert);
+    willChangeMember(info);
     m_sequences.insert(atIndex, sequence);
     startObserving(sequence);
-    didChangeAtIndex(atIndex, QMSequenceArrayChangeTypeInsert);
+    didChangeMember(info);
 }
 
 void QMSequenceArray::replaceObjectAtIndex(quint32 index, const QMSequencePtr &withObject)
 {
     if (!withObject)
         return;
-    willChangeAtIndex(index, QMSequenceArrayChangeTypeReplace);
+    const QVariantMap info = memberChangeInfo(index, QMSequenceArrayChangeTypeReplace);
+    willChangeMember(info);
     // Observe the new member before letting the old one go, in case they are the same.
     startObserving(withObject);
     stopObserving(m_sequences.at(index));
     m_sequences[index] = withObject;
-    didChangeAtIndex(index, QMSequenceArrayChangeTypeReplace);
+    didChangeMember(info);
 }
 
 void QMSequenceArray::removeObjectAtIndex(quint32 index)
 {
-    willChangeAtIndex(index, QMSequenceArrayChangeTypeRemove);
+    const QVariantMap info = memberChangeInfo(index, QMSequenceArrayChangeTypeRemove);
+    willChangeMember(info);
     stopObserving(m_sequences.at(index));
     m_sequences.removeAt(index);
-    didChangeAtIndex(index, QMSequenceArrayChangeTypeRemove);
+    didChangeMember(info);
 }
 
 void QMSequenceArray::removeLastObject()
@@ -206,13 +202,14 @@ void QMSequenceArray::startObserving(const QMSequencePtr &sequence)
     if (observation.occurrences++ > 0)
         return;
     const QMSequence *member = sequence.get();
-    auto &center = NotificationCenter::defaultCenter();
-    observation.willChange = center.addObserver(
-        this, QMSequenceWillChange, member,
-        [this, member](const platform::Notification &n) { sequenceWillChange(member, n.userInfo); });
-    observation.didChange = center.addObserver(
-        this, QMSequenceDidChange, member,
-        [this, member](const platform::Notification &n) { sequenceDidChange(member, n.userInfo); });
+    // One registration for both names: an array of many members keeps half the entries.
+    observation.token = NotificationCenter::defaultCenter().addObserver(
+        this, QString(), member, [this, member](const platform::Notification &n) {
+            if (n.name == QMSequenceWillChange)
+                sequenceWillChange(member, n.userInfo);
+            else if (n.name == QMSequenceDidChange)
+                sequenceDidChange(member, n.userInfo);
+        });
 }
 
 void QMSequenceArray::stopObserving(const QMSequencePtr &sequence)
@@ -231,9 +228,9 @@ bool QMSequenceArray::isMoleculeTypeChange(const std::optional<QVariantMap> &use
 {
     if (m_ignoreSequenceMoleculeTypeChanges)
         return false;
-    return !userInfo
-           || userInfo->value(QMSequenceChangedPropertiesKey).toStringList().contains(
-               QMSequenceProperty::moleculeType);
+    return !userInfo || userInfo->value(QMSequenceChangedPropertiesKey)
+                            .toStringList()
+                            .contains(QMSequenceProperty::moleculeType);
 }
 
 void QMSequenceArray::sequenceWillChange(const QMSequence *sequence,
@@ -281,40 +278,41 @@ platform::ObserverToken QMSequenceArray::observeKey(const void *observer, const 
     // One token must end both registrations: the did-change one rides on the will-change
     // one's handler, which owns it.
     auto didToken = std::make_shared<platform::ObserverToken>(center.addObserver(
-        observer, kDidChangeValue, this, [key, handler](const platform::Notification &) {
-            handler(key, false);
-        }));
-    return center.addObserver(observer, kWillChangeValue, this,
-                              [key, handler, didToken](const platform::Notification &) {
-                                  handler(key, true);
-                              });
+        observer, kDidChangeValue, this,
+        [key, handler](const platform::Notification &) { handler(key, false); }));
+    return center.addObserver(
+        observer, kWillChangeValue, this,
+        [key, handler, didToken](const platform::Notification &) { handler(key, true); });
 }
 
-void QMSequenceArray::willChangeAtIndex(quint32 index, const QString &changeType)
+QVariantMap QMSequenceArray::memberChangeInfo(quint32 index, const QString &changeType)
 {
-    post(QMSequenceArrayWillChange,
-         QVariantMap{{QMSequenceArrayChangeType, changeType}, {QMSequenceArrayChangeIndex, index}});
+    return {{QMSequenceArrayChangeType, changeType}, {QMSequenceArrayChangeIndex, index}};
+}
+
+void QMSequenceArray::willChangeMember(const QVariantMap &info)
+{
+    post(QMSequenceArrayWillChange, info);
     willChangeMoleculeType();
     m_moleculeTypeInvalidated = true;
 }
 
-void QMSequenceArray::didChangeAtIndex(quint32 index, const QString &changeType)
+void QMSequenceArray::didChangeMember(const QVariantMap &info)
 {
-    post(QMSequenceArrayDidChange,
-         QVariantMap{{QMSequenceArrayChangeType, changeType}, {QMSequenceArrayChangeIndex, index}});
+    post(QMSequenceArrayDidChange, info);
     didChangeMoleculeType();
 }
 
 void QMSequenceArray::willChangeMoleculeType()
 {
-    post(QMSequenceArrayWillChange, QVariantMap{{QMSequenceArrayMoleculeTypeChanged, true}});
+    post(QMSequenceArrayWillChange, moleculeTypeChangeInfo());
     changeValueForMoleculeType(true);
 }
 
 void QMSequenceArray::didChangeMoleculeType()
 {
     changeValueForMoleculeType(false);
-    post(QMSequenceArrayDidChange, QVariantMap{{QMSequenceArrayMoleculeTypeChanged, true}});
+    post(QMSequenceArrayDidChange, moleculeTypeChangeInfo());
 }
 
 void QMSequenceArray::willChangeCompletely()
@@ -374,15 +372,17 @@ bool QMSequenceArray::parseData(const QByteArray &data, const QString &format)
 
 bool QMSequenceArray::writeTo(QIODevice *target, const QString &format) const
 {
-    return std::all_of(m_sequences.cbegin(), m_sequences.cend(),
-                       [&](const QMSequencePtr &sequence) { return sequence->writeTo(target, format); });
+    return std::all_of(
+        m_sequences.cbegin(), m_sequences.cend(),
+        [&](const QMSequencePtr &sequence) { return sequence->writeTo(target, format); });
 }
 
 bool QMSequenceArray::wouldGetLossyOutputWithFormat(const QString &format) const
 {
-    return std::any_of(m_sequences.cbegin(), m_sequences.cend(), [&](const QMSequencePtr &sequence) {
-        return sequence->wouldGetLossyOutputWithFormat(format);
-    });
+    return std::any_of(m_sequences.cbegin(), m_sequences.cend(),
+                       [&](const QMSequencePtr &sequence) {
+                           return sequence->wouldGetLossyOutputWithFormat(format);
+                       });
 }
 
 std::optional<QMMoleculeType> QMSequenceArray::moleculeType() const
@@ -418,9 +418,8 @@ bool QMSequenceArray::parseEBIData(const QByteArray &data)
     removeAllObjects();
     if (data.size() < 6)
         return false;
-    EntryEndScanner ends(data);
     qsizetype start = 0;
-    for (qsizetype end; (end = ends.next(start)) >= 0; start = end + 2) {
+    for (qsizetype end; (end = nextEntryEnd(data, start)) >= 0; start = end + 2) {
         // The entry is read in place: the record keeps none of the data's bytes.
         const QByteArray entry = QByteArray::fromRawData(data.constData() + start, end + 2 - start);
         QMSequencePtr sequence = QMSequence::withData(entry, kEmbl);
@@ -442,8 +441,8 @@ bool QMSequenceArray::parseFastaData(const QByteArray &data)
     const char *end = begin + data.size();
     for (const char *start = begin; start < end;) {
         const char *next = start + 1;
-        while ((next = static_cast<const char *>(std::memchr(next, '>', size_t(end - next))))
-               && !isLineBreak(next[-1]))
+        while ((next = static_cast<const char *>(std::memchr(next, '>', size_t(end - next)))) &&
+               !isLineBreak(next[-1]))
             ++next;
         const char *entryEnd = next ? next : end;
         QMSequencePtr sequence =
@@ -575,7 +574,8 @@ QString QMSequenceArray::alignmentStringOfWidth(quint32 width) const
                 for (qsizetype i = 0; i < count; ++i) {
                     const quint64 column = blockStart + quint64(i);
                     text.append(column < other.length() && other.bytes()[column] == residues[i]
-                                    ? '|' : ' ');
+                                    ? '|'
+                                    : ' ');
                 }
                 text.append('\n');
             }

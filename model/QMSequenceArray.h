@@ -134,8 +134,7 @@ private:
     struct Observation
     {
         int occurrences = 0;
-        platform::ObserverToken willChange;
-        platform::ObserverToken didChange;
+        platform::ObserverToken token;
     };
 
     void startObserving(const QMSequencePtr &sequence);
@@ -145,8 +144,11 @@ private:
     void sequenceDidChange(const QMSequence *sequence, const std::optional<QVariantMap> &userInfo);
     bool isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const;
 
-    void willChangeAtIndex(quint32 index, const QString &changeType);
-    void didChangeAtIndex(quint32 index, const QString &changeType);
+    // The user info of a member's insertion, removal or replacement, the same for the will
+    // and the did notification.
+    static QVariantMap memberChangeInfo(quint32 index, const QString &changeType);
+    void willChangeMember(const QVariantMap &info);
+    void didChangeMember(const QVariantMap &info);
     void willChangeMoleculeType();
     void didChangeMoleculeType();
     void willChangeCompletely();

@@ -10,13 +10,17 @@
 
 namespace {
 
-const QString kExtid = QStringLiteral("extid");
-const QString kStartmod = QStringLiteral("startmod");
-const QString kStart = QStringLiteral("start");
-const QString kOperator = QStringLiteral("operator");
-const QString kEndmod = QStringLiteral("endmod");
-const QString kEnd = QStringLiteral("end");
-const QString kSequence = QStringLiteral("sequence");
+// Groups of the element expression, by number.
+enum ElementGroup
+{
+    ExtidGroup = 1,
+    StartmodGroup,
+    StartGroup,
+    OperatorGroup,
+    EndmodGroup,
+    EndGroup,
+    SequenceGroup,
+};
 
 // Caseless, "." matching line breaks, a line break being CR, LF or CR LF.
 constexpr qint32 kGrammarOptions =
@@ -33,7 +37,7 @@ const QMRegularExpression &elementExpression()
             QStringLiteral("^ *(?:%1)?(?:%2|%3) *$").arg(externalIdentifier, positions, literal),
             kGrammarOptions);
     }();
-    Q_ASSERT(expression);
+    Q_ASSERT(expression && expression->captureCount() == SequenceGroup);
     return *expression;
 }
 
@@ -70,6 +74,28 @@ std::optional<quint32> positionOf(const QString &digits)
     return number == 0 ? 0 : quint32(number - 1);
 }
 
+// "[<>]?\d+" at the index, which it moves past; false when there is none or the number
+// does not fit 32 bits.
+bool readPlainPosition(QStringView text, qsizetype &index, QMSublocation::Modifier &modifier,
+                       quint32 &position)
+{
+    modifier = QMSublocation::NoModifier;
+    if (index < text.size() && (text[index] == u'<' || text[index] == u'>'))
+        modifier = text[index++] == u'<' ? QMSublocation::PartialBefore
+                                         : QMSublocation::PartialAfter;
+    const qsizetype first = index;
+    quint64 number = 0;
+    for (; index < text.size() && text[index] >= u'0' && text[index] <= u'9'; ++index) {
+        number = number * 10 + (text[index].unicode() - u'0');
+        if (number > std::numeric_limits<quint32>::max())
+            return false;
+    }
+    if (index == first)
+        return false;
+    position = number == 0 ? 0 : quint32(number - 1);
+    return true;
+}
+
 QString oneBased(quint32 position)
 {
     return QString::number(quint64(position) + 1);
@@ -98,35 +124,80 @@ QMSublocationPtr QMSublocation::sublocationWithRange(QMRange range, qint32 stran
 
 QMSublocationPtr QMSublocation::sublocationWithDescriptor(const QString &descriptor, qint32 strand)
 {
+    return parsedSublocation(descriptor, strand, true);
+}
+
+QMSublocationPtr QMSublocation::sublocationWithDescriptorByExpression(const QString &descriptor,
+                                                                      qint32 strand)
+{
+    return parsedSublocation(descriptor, strand, false);
+}
+
+QMSublocationPtr QMSublocation::parsedSublocation(const QString &descriptor, qint32 strand,
+                                                  bool plainShortcut)
+{
     auto element = std::make_shared<QMSublocation>();
-    if (!parseDescriptor(descriptor, *element))
+    if (!(plainShortcut && parsePlainPositions(descriptor, *element)) &&
+        !parseDescriptor(descriptor, *element))
         return nullptr;
     element->m_descriptor = descriptor;
     element->m_strand = strand;
     return element;
 }
 
+bool QMSublocation::parsePlainPositions(QStringView descriptor, QMSublocation &element)
+{
+    // Without blanks, an identifier or letters the element expression can match such a text
+    // only one way: start, then optionally an operator ("..", else "." or "^") and the end.
+    qsizetype i = 0;
+    Modifier startModifier;
+    quint32 start;
+    if (!readPlainPosition(descriptor, i, startModifier, start))
+        return false;
+    Type type = SinglePosition;
+    Modifier endModifier = startModifier;
+    quint32 end = start;
+    if (i < descriptor.size()) {
+        if (descriptor[i] == u'^') {
+            type = BetweenPositions;
+            ++i;
+        } else if (descriptor[i] == u'.') {
+            const bool twoDots = i + 1 < descriptor.size() && descriptor[i + 1] == u'.';
+            type = twoDots ? Range : WithinSpan;
+            i += twoDots ? 2 : 1;
+        } else {
+            return false;
+        }
+        if (!readPlainPosition(descriptor, i, endModifier, end) || i != descriptor.size())
+            return false;
+    }
+    element.m_type = type;
+    element.m_start = start;
+    element.m_end = end;
+    element.m_startModifier = startModifier;
+    element.m_endModifier = endModifier;
+    return true;
+}
+
 bool QMSublocation::parseDescriptor(const QString &descriptor, QMSublocation &element)
 {
-    static const QStringList names = {kExtid,  kStartmod, kStart,   kOperator,
-                                      kEndmod, kEnd,      kSequence};
-    QMRegularExpression::Captures groups;
-    if (!elementExpression().executeWithString(descriptor, names, &groups))
+    QStringList groups;
+    if (!elementExpression().executeWithString(descriptor, &groups))
         return false;
 
-    element.m_externalIdentifier = groups.value(kExtid);
-    const QString sequence = groups.value(kSequence);
+    element.m_externalIdentifier = groups.at(ExtidGroup);
+    const QString &sequence = groups.at(SequenceGroup);
     if (!sequence.isNull()) {
         element.m_replacementResidues = platform::Latin1::encode(sequence);
         return true;
     }
-    const std::optional<quint32> start = positionOf(groups.value(kStart));
+    const std::optional<quint32> start = positionOf(groups.at(StartGroup));
     if (!start)
         return false;
     element.m_start = *start;
-    element.m_startModifier = modifierOf(groups.value(kStartmod));
+    element.m_startModifier = modifierOf(groups.at(StartmodGroup));
 
-    const QString op = groups.value(kOperator);
+    const QString &op = groups.at(OperatorGroup);
     if (op.isNull()) {
         element.m_type = SinglePosition;
         element.m_end = element.m_start;
@@ -134,11 +205,11 @@ bool QMSublocation::parseDescriptor(const QString &descriptor, QMSublocation &el
         return true;
     }
     element.m_type = op == u".." ? Range : op == u"." ? WithinSpan : BetweenPositions;
-    const std::optional<quint32> end = positionOf(groups.value(kEnd));
+    const std::optional<quint32> end = positionOf(groups.at(EndGroup));
     if (!end)
         return false;
     element.m_end = *end;
-    element.m_endModifier = modifierOf(groups.value(kEndmod));
+    element.m_endModifier = modifierOf(groups.at(EndmodGroup));
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     static QMSublocationPtr sublocationWithRange(QMRange range, qint32 strand);
     // Null when the text is not one element of the location grammar.
     static QMSublocationPtr sublocationWithDescriptor(const QString &descriptor, qint32 strand);
+    // The same, always through the element expression: the shortcut that
+    // sublocationWithDescriptor takes for plain positions must agree with it.
+    static QMSublocationPtr sublocationWithDescriptorByExpression(const QString &descriptor,
+                                                                  qint32 strand);
 
     Type type() const { return m_type; }
     qint32 strand() const { return m_strand; }
@@ -90,8 +94,12 @@ public:
     QString description() const;
 
 private:
+    static QMSublocationPtr parsedSublocation(const QString &descriptor, qint32 strand,
+                                              bool plainShortcut);
     // Fills the element's fields from the text; false when it is no element.
     static bool parseDescriptor(const QString &descriptor, QMSublocation &element);
+    // The same for texts of plain positions only, such as "<1..>888"; false for any other.
+    static bool parsePlainPositions(QStringView descriptor, QMSublocation &element);
     void generateDescriptor();
 
     Type m_type = SinglePosition;

@@ -1,11 +1,13 @@
 #include "platform/NotificationCenter.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace platform {
 
 ObserverToken::ObserverToken(ObserverToken &&other) noexcept
-    : m_center(std::exchange(other.m_center, nullptr)), m_id(other.m_id)
+    : m_center(std::exchange(other.m_center, nullptr)), m_id(other.m_id), m_object(other.m_object)
 {
 }
 
@@ -15,6 +17,7 @@ ObserverToken &ObserverToken::operator=(ObserverToken &&other) noexcept
         reset();
         m_center = std::exchange(other.m_center, nullptr);
         m_id = other.m_id;
+        m_object = other.m_object;
     }
     return *this;
 }
@@ -22,7 +25,7 @@ ObserverToken &ObserverToken::operator=(ObserverToken &&other) noexcept
 void ObserverToken::reset()
 {
     if (m_center)
-        std::exchange(m_center, nullptr)->removeById(m_id);
+        std::exchange(m_center, nullptr)->removeById(m_id, m_object);
 }
 
 NotificationCenter &NotificationCenter::defaultCenter()
@@ -35,21 +38,25 @@ ObserverToken NotificationCenter::addObserver(const void *observer, const QStrin
                                               const void *object, NotificationHandler handler)
 {
     const quint64 id = m_nextId++;
-    m_byObject[object].push_back(
+    EntryList &entries = m_byObject[ObjectKey{object}];
+    // Most objects are watched for a will and a did notification.
+    if (entries.empty())
+        entries.reserve(2);
+    entries.push_back(
         std::make_shared<Entry>(Entry{id, observer, name, object, std::move(handler)}));
-    m_objectOfId.emplace(id, object);
-    return ObserverToken(this, id);
+    return ObserverToken(this, id, object);
 }
 
-void NotificationCenter::removeById(quint64 id)
+void NotificationCenter::removeById(quint64 id, const void *object)
 {
-    auto found = m_objectOfId.find(id);
-    if (found == m_objectOfId.end())
+    auto list = m_byObject.find(ObjectKey{object});
+    if (list == m_byObject.end())
         return;
-    auto list = m_byObject.find(found->second);
-    m_objectOfId.erase(found);
-    EntryList &entries = list->second;
-    auto it = std::find_if(entries.begin(), entries.end(), [id](const auto &e) { return e->id == id; });
+    EntryList &entries = *list;
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [id](const auto &e) { return e->id == id; });
+    if (it == entries.end())
+        return;
     (*it)->alive = false;
     entries.erase(it);
     if (entries.empty())
@@ -58,13 +65,13 @@ void NotificationCenter::removeById(quint64 id)
 
 template <typename Pred> void NotificationCenter::removeWhere(Pred pred)
 {
-    std::vector<quint64> ids;
-    for (const auto &[object, entries] : m_byObject)
+    std::vector<std::pair<quint64, const void *>> found;
+    for (const EntryList &entries : std::as_const(m_byObject))
         for (const auto &entry : entries)
             if (pred(*entry))
-                ids.push_back(entry->id);
-    for (quint64 id : ids)
-        removeById(id);
+                found.emplace_back(entry->id, entry->object);
+    for (const auto &[id, object] : found)
+        removeById(id, object);
 }
 
 void NotificationCenter::removeObserver(const void *observer)
@@ -89,12 +96,12 @@ void NotificationCenter::post(const QString &name, const void *object,
 
 void NotificationCenter::post(const Notification &notification)
 {
-    EntryList snapshot;
+    QVarLengthArray<std::shared_ptr<Entry>, 8> snapshot;
     auto collect = [&](const void *key) {
-        auto it = m_byObject.find(key);
-        if (it == m_byObject.end())
+        auto it = m_byObject.constFind(ObjectKey{key});
+        if (it == m_byObject.cend())
             return;
-        for (const auto &entry : it->second)
+        for (const auto &entry : *it)
             if (entry->name.isNull() || entry->name == notification.name)
                 snapshot.push_back(entry);
     };
@@ -103,7 +110,8 @@ void NotificationCenter::post(const Notification &notification)
         collect(nullptr);
     if (snapshot.empty())
         return;
-    std::sort(snapshot.begin(), snapshot.end(), [](const auto &a, const auto &b) { return a->id < b->id; });
+    std::sort(snapshot.begin(), snapshot.end(),
+              [](const auto &a, const auto &b) { return a->id < b->id; });
     for (const auto &entry : snapshot)
         if (entry->alive)
             entry->handler(notification);

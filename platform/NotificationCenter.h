@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -39,10 +39,15 @@ public:
 
 private:
     friend class NotificationCenter;
-    ObserverToken(NotificationCenter *center, quint64 id) : m_center(center), m_id(id) {}
+    ObserverToken(NotificationCenter *center, quint64 id, const void *object)
+        : m_center(center), m_id(id), m_object(object)
+    {
+    }
 
     NotificationCenter *m_center = nullptr;
     quint64 m_id = 0;
+    // Where the center files the registration, so that ending it needs no index of ids.
+    const void *m_object = nullptr;
 };
 
 // Synchronous notifications on the main thread. Observers are called in the
@@ -75,15 +80,25 @@ private:
         bool alive = true;
     };
     using EntryList = std::vector<std::shared_ptr<Entry>>;
+    // Objects made one after another lie close in memory. Hashed by address, in order, their
+    // lists lie close in the table too, where a scrambling hash would miss the cache at each
+    // registration for the features of a freshly read record.
+    struct ObjectKey
+    {
+        const void *object;
+        friend bool operator==(ObjectKey a, ObjectKey b) { return a.object == b.object; }
+        friend size_t qHash(ObjectKey key, size_t) { return size_t(quintptr(key.object) >> 4); }
+    };
 
-    void removeById(quint64 id);
+    void removeById(quint64 id, const void *object);
     template <typename Pred> void removeWhere(Pred pred);
 
     quint64 m_nextId = 1;
-    // Entries by the object they watch (null for any object), so that posting
-    // costs what the object's own observers cost, however many objects are watched.
-    std::unordered_map<const void *, EntryList> m_byObject;
-    std::unordered_map<quint64, const void *> m_objectOfId;
+    // Entries by the object they watch (null for any object), each list in registration
+    // order, so that posting costs what the object's own observers cost, however many
+    // objects are watched. A record with its features watches thousands of objects: the
+    // open-addressing table keeps each object's list without a node of its own.
+    QHash<ObjectKey, EntryList> m_byObject;
 };
 
 } // namespace platform

@@ -13,12 +13,12 @@ QMAggregateJob::QMAggregateJob(const JobList &jobs) : m_subjobs(jobs)
         // A job listed twice is observed once, so that its end counts once.
         if (indexOfJob(job) != quint32(i))
             continue;
-        m_observations.push_back(center.addObserver(
-            this, QMJobDidEndNotification, job,
-            [this](const platform::Notification &n) { subjobDidEnd(n); }));
-        m_observations.push_back(center.addObserver(
-            this, QMJobStatusUpdateNotification, job,
-            [this](const platform::Notification &n) { subjobStatusUpdate(n); }));
+        m_observations.push_back(
+            center.addObserver(this, QMJobDidEndNotification, job,
+                               [this](const platform::Notification &n) { subjobDidEnd(n); }));
+        m_observations.push_back(
+            center.addObserver(this, QMJobStatusUpdateNotification, job,
+                               [this](const platform::Notification &n) { subjobStatusUpdate(n); }));
     }
     if (!m_subjobs.isEmpty())
         m_remainingJobIndexes.addIndexesInRange({0, quint32(m_subjobs.size())});

@@ -136,7 +136,8 @@ void QMJob::setFractionCompleted(float fraction)
     const auto self = keepAlive();
     m_fractionCompleted = fraction;
     const double current = now();
-    if (!m_estimationCreationDate || current - *m_estimationCreationDate >= estimateRenewalSeconds) {
+    if (!m_estimationCreationDate ||
+        current - *m_estimationCreationDate >= estimateRenewalSeconds) {
         m_estimatedCompletionDate = current + currentTimeRemainingEstimate();
         m_estimationCreationDate = current;
     }

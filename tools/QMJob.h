@@ -11,7 +11,8 @@
 // Posted on the default notification center with the job (as const QMJob *) as object and no
 // user info.
 // On every setState() and setFractionCompleted(), changed or not.
-inline const QString QMJobStatusUpdateNotification = QStringLiteral("QMJobStatusUpdateNotification");
+inline const QString QMJobStatusUpdateNotification =
+    QStringLiteral("QMJobStatusUpdateNotification");
 // At the end of a successful start().
 inline const QString QMJobDidStartNotification = QStringLiteral("QMJobDidStartNotification");
 // At the end of stop(), succeed() and fail().
@@ -31,7 +32,8 @@ enum QMJobState : int
 // start() asks canStart(), calls QMJob::start() and begins the work; stop() asks canStop(),
 // stops the work and calls QMJob::stop(); the work ends with succeed() or fail(). Transitions
 // that are not allowed do nothing and post nothing. Jobs are held in std::shared_ptr; a job
-// keeps itself alive while it posts, so an observer may let go of it from a notification.
+// keeps itself alive while it posts, so an observer may let go of it from a notification
+// (overriders that go on after calling the base hold keepAlive() for the same reason).
 //
 // Every key an observer can show (see valueForKey) follows from the state, the fraction and
 // the supports… answers, and each change of those posts QMJobStatusUpdateNotification, so

@@ -62,8 +62,8 @@ QMSequencePtr nucleicRecord()
     sequence->setName("X56734");
     sequence->setAccessionNumbers("X56734; S46826;");
     sequence->setSequenceVersion("1");
-    sequence->setDates({"13-MAR-1991 (Rel. 27, Created)",
-                        "14-NOV-2006 (Rel. 89, Last updated, Version 7)"});
+    sequence->setDates(
+        {"13-MAR-1991 (Rel. 27, Created)", "14-NOV-2006 (Rel. 89, Last updated, Version 7)"});
     sequence->setDescriptiveInformation("Trifolium repens mRNA for non-cyanogenic "
                                         "beta-glucosidase, a description long enough to wrap");
     sequence->setKeywords("beta-glucosidase; another keyword; a third keyword that is long; "
@@ -76,9 +76,9 @@ QMSequencePtr nucleicRecord()
         return QMFeatureQualifier::qualifierWithName(name, value);
     };
     sequence->setFeatures(
-        {QMFeature::featureWithKey("source", QMLocation::locationWithDescriptor("1..130"),
-                                   {qualifier("organism", "\"Trifolium repens\""),
-                                    qualifier("mol_type", "\"mRNA\"")}),
+        {QMFeature::featureWithKey(
+             "source", QMLocation::locationWithDescriptor("1..130"),
+             {qualifier("organism", "\"Trifolium repens\""), qualifier("mol_type", "\"mRNA\"")}),
          QMFeature::featureWithKey(
              "CDS", QMLocation::locationWithDescriptor("join(14..30,40..>130)"),
              {qualifier("gene", "\"bglA\""),

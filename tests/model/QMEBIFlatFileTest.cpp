@@ -101,13 +101,13 @@ TEST(QMEBIFlatFileReading, IdentificationLineForms)
         QString name, version, type, dataClass, database;
     };
     const Case cases[] = {
-        {"ID   X56734; SV 1; linear; mRNA; STD; PLN; 1859 BP.", "X56734", "1", "linear mRNA",
-         "STD", "PLN"},
+        {"ID   X56734; SV 1; linear; mRNA; STD; PLN; 1859 BP.", "X56734", "1", "linear mRNA", "STD",
+         "PLN"},
         {"ID   A1; sv2 ; ; mRNA ; ; EST; 10 BP.", "A1", "2", "mRNA", "", "EST"},
         {"ID   B2; 3; circular; ; STD; PHG; 10 BP.", "B2", "3", "circular", "STD", "PHG"},
         {"ID   HSFOS      standard; RNA; HUM; 1859 BP.", "HSFOS", "", "RNA", "standard", "HUM"},
-        {"ID   CYC_HUMAN      STANDARD;      PRT;   104 AA.", "CYC_HUMAN", "", "PRT",
-         "STANDARD", ""},
+        {"ID   CYC_HUMAN      STANDARD;      PRT;   104 AA.", "CYC_HUMAN", "", "PRT", "STANDARD",
+         ""},
         // The current Swiss-Prot form has no molecule type: its second part is the length.
         {"ID   CYC_HUMAN               Reviewed;         105 AA.", "CYC_HUMAN", "", "Unknown",
          "Reviewed", ""},
@@ -124,7 +124,8 @@ TEST(QMEBIFlatFileReading, IdentificationLineForms)
         EXPECT_EQ(entry.dataClass, c.dataClass);
         EXPECT_EQ(entry.database, c.database);
     }
-    EXPECT_TRUE(read("ID   X; SV 1; linear; mRNA; STD; PLN; 1 BP.\n").moleculeType.isMessengerRNA());
+    EXPECT_TRUE(
+        read("ID   X; SV 1; linear; mRNA; STD; PLN; 1 BP.\n").moleculeType.isMessengerRNA());
 }
 
 TEST(QMEBIFlatFileReading, EveryFieldWithContinuationLines)
@@ -136,8 +137,7 @@ TEST(QMEBIFlatFileReading, EveryFieldWithContinuationLines)
     EXPECT_EQ(entry.description, "Trifolium repens mRNA for non-cyanogenic beta-glucosidase");
     EXPECT_EQ(entry.keywords, "beta-glucosidase.");
     EXPECT_EQ(entry.organismSpecies, "Trifolium repens (white clover)");
-    EXPECT_EQ(entry.organismClassification,
-              "Eukaryota; Viridiplantae; Streptophyta; Embryophyta.");
+    EXPECT_EQ(entry.organismClassification, "Eukaryota; Viridiplantae; Streptophyta; Embryophyta.");
     EXPECT_EQ(entry.organelle, "Plastid:Chloroplast");
     EXPECT_EQ(entry.comments, QStringList({"first comment", "second comment"}));
     ASSERT_EQ(entry.features.size(), 2);
@@ -160,25 +160,25 @@ TEST(QMEBIFlatFileReading, LaterLinesReplaceSingleLineFields)
 
 TEST(QMEBIFlatFileReading, FeatureTable)
 {
-    const QMEBIFlatFile::Entry entry = read(
-        "FT                   /dropped=\"before any key\"\n"
-        "FT   CDS             join(1..10,\n"
-        "FT                   20..30)\n"
-        "FT                   /note=\"wrapped at a\n"
-        "FT                   word boundary\"\n"
-        "FT                   /translation=\"MKVLAAGIVE\n"
-        "FT                   MKV\"\n"
-        "FT                   /pseudo\n"
-        "FT                   /empty=\n"
-        "FT                   /note=\"a path\n"
-        "FT                   /usr/lib inside quotes\"\n"
-        "FT                   /codon_start=1\n"
-        "FT   gene\n"
-        "FT                   complement(5..8)\n"
-        "FT   misc_feature    \t<1..2\n"
-        "FT   CHAIN         1    141       Hemoglobin subunit alpha.\n"
-        "FT                                /FTId=PRO_0000052653.\n"
-        "//\n");
+    const QMEBIFlatFile::Entry entry =
+        read("FT                   /dropped=\"before any key\"\n"
+             "FT   CDS             join(1..10,\n"
+             "FT                   20..30)\n"
+             "FT                   /note=\"wrapped at a\n"
+             "FT                   word boundary\"\n"
+             "FT                   /translation=\"MKVLAAGIVE\n"
+             "FT                   MKV\"\n"
+             "FT                   /pseudo\n"
+             "FT                   /empty=\n"
+             "FT                   /note=\"a path\n"
+             "FT                   /usr/lib inside quotes\"\n"
+             "FT                   /codon_start=1\n"
+             "FT   gene\n"
+             "FT                   complement(5..8)\n"
+             "FT   misc_feature    \t<1..2\n"
+             "FT   CHAIN         1    141       Hemoglobin subunit alpha.\n"
+             "FT                                /FTId=PRO_0000052653.\n"
+             "//\n");
     ASSERT_EQ(entry.features.size(), 4);
     EXPECT_EQ(entry.features[0]->key(), "CDS");
     EXPECT_EQ(locationText(entry.features[0]), "join(1..10,20..30)");
@@ -302,7 +302,7 @@ TEST(QMSequenceEbi, UnknownTypeIsGuessed)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(sequence.writeTo(&buffer, "embl"));
     EXPECT_TRUE(text.startsWith("ID   CYC_HUMAN   Reviewed; PRT; ;   20 AA\n")) << text.constData();
-    EXPECT_TRUE(sequence.wouldGetLossyOutputWithFormat("fasta") == false);
+    EXPECT_FALSE(sequence.wouldGetLossyOutputWithFormat("fasta"));
 }
 
 // Writing
@@ -322,9 +322,9 @@ QMSequencePtr annotatedRecord()
     sequence->setOrganismSpecies("Trifolium repens (white clover)");
     sequence->setOrganismClassification("Eukaryota; Viridiplantae.");
     sequence->setOrganelle("Plastid");
-    sequence->setFeatures({feature("source", "1..70", {{"organism", "\"Trifolium repens\""}}),
-                           feature("CDS", "join(14..30,40..>70)",
-                                   {{"gene", "\"bglA\""}, {"pseudo", QString()}})});
+    sequence->setFeatures(
+        {feature("source", "1..70", {{"organism", "\"Trifolium repens\""}}),
+         feature("CDS", "join(14..30,40..>70)", {{"gene", "\"bglA\""}, {"pseudo", QString()}})});
     sequence->setComments({"a comment"});
     sequence->insertData("aaacaaaccaaatatggattttattgtagccatatttgctctgtttgttattagctcatt"
                          "cacaattact",
@@ -334,30 +334,29 @@ QMSequencePtr annotatedRecord()
 
 TEST(QMEBIFlatFileWriting, EntryByteExact)
 {
-    EXPECT_EQ(
-        written(*annotatedRecord()),
-        "ID   X56734   STD; linear mRNA; PLN;   70 BP\n"
-        "AC   X56734; S46826;\n"
-        "SV   1\n"
-        "DT   13-MAR-1991 (Rel. 27, Created)\n"
-        "DT   14-NOV-2006 (Rel. 89)\n"
-        "DE   Trifolium repens mRNA for beta-glucosidase\n"
-        "KW   beta-glucosidase.\n"
-        "OS   Trifolium repens (white clover)\n"
-        "OC   Eukaryota; Viridiplantae.\n"
-        "OG   Plastid\n"
-        "FH   Key             Location/Qualifiers\n"
-        "FH\n"
-        "FT   source          1..70\n"
-        "FT                   /organism=\"Trifolium repens\"\n"
-        "FT   CDS             join(14..30,40..>70)\n"
-        "FT                   /gene=\"bglA\"\n"
-        "FT                   /pseudo\n"
-        "CC   a comment\n"
-        "SQ   Sequence 70 BP;\n"
-        "     aaacaaacca aatatggatt ttattgtagc catatttgct ctgtttgtta ttagctcatt         60\n"
-        "     cacaattact                                                                70\n"
-        "//\n");
+    EXPECT_EQ(written(*annotatedRecord()),
+              "ID   X56734   STD; linear mRNA; PLN;   70 BP\n"
+              "AC   X56734; S46826;\n"
+              "SV   1\n"
+              "DT   13-MAR-1991 (Rel. 27, Created)\n"
+              "DT   14-NOV-2006 (Rel. 89)\n"
+              "DE   Trifolium repens mRNA for beta-glucosidase\n"
+              "KW   beta-glucosidase.\n"
+              "OS   Trifolium repens (white clover)\n"
+              "OC   Eukaryota; Viridiplantae.\n"
+              "OG   Plastid\n"
+              "FH   Key             Location/Qualifiers\n"
+              "FH\n"
+              "FT   source          1..70\n"
+              "FT                   /organism=\"Trifolium repens\"\n"
+              "FT   CDS             join(14..30,40..>70)\n"
+              "FT                   /gene=\"bglA\"\n"
+              "FT                   /pseudo\n"
+              "CC   a comment\n"
+              "SQ   Sequence 70 BP;\n"
+              "     aaacaaacca aatatggatt ttattgtagc catatttgct ctgtttgtta ttagctcatt         60\n"
+              "     cacaattact                                                                70\n"
+              "//\n");
 }
 
 TEST(QMEBIFlatFileWriting, EmptyRecord)
@@ -391,7 +390,8 @@ TEST(QMEBIFlatFileWriting, ResidueLinesAre81Columns)
     QMSequence sixty;
     sixty.insertData(QByteArray(60, 'c'), 0);
     const QByteArray line = written(sixty).split('\n').at(2);
-    EXPECT_EQ(line.mid(5, 66), "cccccccccc cccccccccc cccccccccc cccccccccc cccccccccc cccccccccc ");
+    EXPECT_EQ(line.mid(5, 66),
+              "cccccccccc cccccccccc cccccccccc cccccccccc cccccccccc cccccccccc ");
     EXPECT_EQ(line.mid(71), "        60");
 }
 
@@ -535,8 +535,7 @@ TEST(QMEBIFlatFileWriting, LossyOutputTable)
         {"version", [](QMSequence &s) { s.setSequenceVersion("1"); }, false, true},
         {"description", [](QMSequence &s) { s.setDescriptiveInformation("d"); }, false, false},
         {"accession", [](QMSequence &s) { s.setAccessionNumbers("a"); }, false, false},
-        {"features", [](QMSequence &s) { s.setFeatures({feature("CDS", "1..2")}); }, false,
-         false},
+        {"features", [](QMSequence &s) { s.setFeatures({feature("CDS", "1..2")}); }, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);

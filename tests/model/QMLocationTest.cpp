@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // One line per element: type, strand, 0-based start-end, modifiers, identifier, literal.
@@ -107,6 +109,125 @@ TEST_P(LocationGrammar, ParsesElementsAndKeepsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LocationGrammar, testing::ValuesIn(kGrammar));
+
+// What a parse gives, in one comparable text: combine type (or none), then each element with
+// its own text; "no parse" when it fails.
+std::string parseSummary(const std::optional<QMLocation::ParseResult> &parsed)
+{
+    if (!parsed)
+        return "no parse";
+    QString text = parsed->combineType.isNull() ? QStringLiteral("none") : parsed->combineType;
+    for (const QMSublocationPtr &element : parsed->sublocations)
+        text += QStringLiteral(" | ") + summary(*element) + QStringLiteral(" '") +
+                element->descriptor() + u'\'';
+    return text.toStdString();
+}
+
+void expectShortcutsAgreeWithExpressions(const QString &text)
+{
+    for (const qint32 strand : {-1, 1}) {
+        EXPECT_EQ(parseSummary(QMLocation::parseDescriptor(text, strand)),
+                  parseSummary(QMLocation::parseDescriptorByExpressions(text, strand)))
+            << "text: " << text.toStdString();
+    }
+}
+
+// Plain texts skip the expressions; near misses of the plain forms must still read as the
+// expressions read them.
+TEST(QMLocation, ShortcutsAgreeWithTheExpressions)
+{
+    for (const GrammarCase &c : kGrammar)
+        expectShortcutsAgreeWithExpressions(QString::fromLatin1(c.text));
+    for (const char *text : {
+             "1..300", "<1..>2", "01..007", "0..0", "1.2", "1^2", "<1^>2", ">5", "5..<6", "1..2.",
+             "1....2", "1..2..3", "1^", "^2", "<", "12a", "1..2 ", " 1..2", "complement(1..2)",
+             "complement(<1..>2)", "complement(join(1..2,3..4))", "complement()",
+             "complement(1..2))", "complement((1..2)", "complement(1..2", "complement (1..2)",
+             "Complement(1..2)", "complement(1..2) ", "xcomplement(1..2)", "complementary(1..2)",
+             "join(1..2,3..4)", "join(1..2)", "join()", "join(,)", "join(1..2,,3..4)",
+             "join(1..2,3..4", "join(1..2,3..4))", "join((1..2,3..4))", "join(1..2,(3..4))",
+             "join(1..2,3..4)x", "JOIN(1..2,3..4)", "Join(1..2)", "join (1..2,3..4)",
+             "join(1..2, 3..4)", "join(1..2 ,3..4)", "join(complement(1..2),3..4)",
+             "join(complement(1..2),complement(3..4))", "join(1..2,join(3..4,5..6))",
+             "order(1..2,3)", "group(1,2)", "one-of(1,2)", "one-of(1..2,order(3,4))", "oneof(1,2)",
+             "joint(1..2)", "join(J1:1..2,3..4)", "join(\"acgt\",1..4)", "join(acgt,1)",
+             "join(1..4294967295,1)", "join(1..4294967296,1)", "complement(4294967295)",
+             "join(1..2,3..4)\n", "join(1..2,\n3..4)", "join(\t1..2)", "join(1..2)(3..4)",
+             "join(1..2),join(3..4)", "join(1..2))(", "complement(join(1..2,3..4)"}) {
+        expectShortcutsAgreeWithExpressions(QString::fromLatin1(text));
+    }
+}
+
+// Random locations of the grammar, now and then with blanks, other letter case or one
+// character changed, so that most parse and the rest just miss.
+class RandomLocationTexts
+{
+public:
+    QString next()
+    {
+        QString text = location(0);
+        if (chance(3)) {
+            static const QString edits = QStringLiteral(",()<>.^ 1c\n");
+            const qsizetype at = qsizetype(m_random() % quint32(text.size() + 1));
+            if (chance(2) && at < text.size())
+                text.remove(at, 1);
+            else
+                text.insert(at, edits[qsizetype(m_random() % quint32(edits.size()))]);
+        }
+        return text;
+    }
+
+private:
+    bool chance(quint32 oneIn) { return m_random() % oneIn == 0; }
+    QString pick(std::initializer_list<const char *> texts)
+    {
+        return QString::fromLatin1(texts.begin()[m_random() % texts.size()]);
+    }
+
+    QString position()
+    {
+        const QString modifier = chance(4) ? pick({"<", ">"}) : QString();
+        return modifier + pick({"1", "7", "23", "300", "0", "007", "4294967295", "4294967296"});
+    }
+
+    QString element()
+    {
+        QString text;
+        if (chance(8))
+            text = pick({"J1:", "AB-1.2:"});
+        if (chance(10))
+            return text + pick({"acg", "\"ACgt\""});
+        text += position();
+        if (!chance(4))
+            text += pick({"..", "..", ".", "^"}) + position();
+        return chance(10) ? pick({" ", "  "}) + text + pick({"", " "}) : text;
+    }
+
+    QString location(int depth)
+    {
+        const quint32 kind = depth > 3 ? 0 : m_random() % 6;
+        if (kind < 3)
+            return element();
+        const QString blank = chance(8) ? QStringLiteral(" ") : QString();
+        if (kind == 3)
+            return pick({"complement", "complement", "COMPLEMENT"}) + blank + u'(' +
+                   location(depth + 1) + u')';
+        QStringList parts;
+        for (int count = 1 + int(m_random() % 3); count > 0; --count)
+            parts << location(depth + 1);
+        return pick({"join", "join", "order", "group", "one-of", "JOIN", "Join"}) + blank + u'(' +
+               parts.join(u',') + u')';
+    }
+
+    std::mt19937 m_random{2024};
+};
+
+TEST(QMLocation, ShortcutsAgreeWithTheExpressionsOnRandomTexts)
+{
+    RandomLocationTexts texts;
+    for (int round = 0; round < 20000 && !HasFailure(); ++round)
+        expectShortcutsAgreeWithExpressions(texts.next());
+}
 
 TEST(QMLocation, DeepNestingIsRefused)
 {

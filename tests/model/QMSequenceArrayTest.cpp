@@ -38,9 +38,10 @@ public:
     {
         auto &center = NotificationCenter::defaultCenter();
         for (const QString &name : {QMSequenceArrayWillChange, QMSequenceArrayDidChange})
-            m_tokens.push_back(center.addObserver(
-                this, name, &array,
-                [this](const platform::Notification &n) { notifications.push_back(n); }));
+            m_tokens.push_back(
+                center.addObserver(this, name, &array, [this](const platform::Notification &n) {
+                    notifications.push_back(n);
+                }));
     }
 
     // "will Insert 0", "did type", "will all", "will Mofidy 1" and the like.
@@ -54,11 +55,11 @@ public:
             else if (n.userInfo->value(QMSequenceArrayMoleculeTypeChanged).toBool())
                 text += " type";
             else
-                text += ' '
-                        + n.userInfo->value(QMSequenceArrayChangeType)
-                              .toString()
-                              .remove("QMSequenceArrayChangeType")
-                        + ' ' + n.userInfo->value(QMSequenceArrayChangeIndex).toString();
+                text += ' ' +
+                        n.userInfo->value(QMSequenceArrayChangeType)
+                            .toString()
+                            .remove("QMSequenceArrayChangeType") +
+                        ' ' + n.userInfo->value(QMSequenceArrayChangeIndex).toString();
             result << text;
         }
         return result;
@@ -269,7 +270,8 @@ TEST(QMSequenceArray, ReadsSeveralEmblEntries)
     EXPECT_EQ(recorder.events().filter("Insert").size(), 6);
 
     // Reading again replaces the members; data without an entry end reads nothing.
-    EXPECT_TRUE(array.parseData(kThreeEntries.first(kThreeEntries.indexOf("ID   two")), "swissprot"));
+    EXPECT_TRUE(
+        array.parseData(kThreeEntries.first(kThreeEntries.indexOf("ID   two")), "swissprot"));
     EXPECT_EQ(array.count(), 1u);
     EXPECT_FALSE(array.parseData("ID   x\n     acgt\n", "embl"));
     EXPECT_TRUE(array.isEmpty());

@@ -20,6 +20,7 @@ public:
     {
         if (!canStart())
             return;
+        const auto self = keepAlive(); // observers may let go of the job inside the base
         QMJob::start();
         ++workStarted;
         if (endsAtOnceWith == QMJobStateSucceeded)
@@ -31,6 +32,7 @@ public:
     {
         if (!canStop())
             return;
+        const auto self = keepAlive();
         ++workStopped;
         QMJob::stop();
     }

@@ -53,9 +53,8 @@ TEST_F(QMAggregateJobTest, RunsOneAtATimeInIndexOrderAndSucceedsAfterTheLast)
     subjobs[2]->succeed();
     EXPECT_EQ(aggregate->state(), QMJobStateSucceeded);
     EXPECT_EQ(aggregate->fractionCompleted(), 1.0f);
-    EXPECT_EQ(recorder.transitions(),
-              (QStringList{"agg start", "s0 start", "s0 end", "s1 start", "s1 end", "s2 start",
-                           "s2 end", "agg end"}));
+    EXPECT_EQ(recorder.transitions(), (QStringList{"agg start", "s0 start", "s0 end", "s1 start",
+                                                   "s1 end", "s2 start", "s2 end", "agg end"}));
     EXPECT_EQ(aggregate->statusDescription(), QStringLiteral("3 parts completed."));
     EXPECT_EQ(aggregate->jobDescription(), QStringLiteral("Running a 3-part job"));
 }

@@ -36,17 +36,30 @@ struct TransitionCase
 void perform(QMJob &job, Operation operation)
 {
     switch (operation) {
-    case Operation::Start: job.start(); break;
-    case Operation::Stop: job.stop(); break;
-    case Operation::Pause: job.pause(); break;
-    case Operation::Resume: job.resume(); break;
-    case Operation::Succeed: job.succeed(); break;
-    case Operation::Fail: job.fail(); break;
+    case Operation::Start:
+        job.start();
+        break;
+    case Operation::Stop:
+        job.stop();
+        break;
+    case Operation::Pause:
+        job.pause();
+        break;
+    case Operation::Resume:
+        job.resume();
+        break;
+    case Operation::Succeed:
+        job.succeed();
+        break;
+    case Operation::Fail:
+        job.fail();
+        break;
     }
 }
 
 class QMJobTransitions : public testing::TestWithParam<TransitionCase>
-{};
+{
+};
 
 } // namespace
 
@@ -74,16 +87,20 @@ TEST_P(QMJobTransitions, FollowTheStateTableAndPostInOrder)
 INSTANTIATE_TEST_SUITE_P(
     States, QMJobTransitions,
     testing::Values(
-        TransitionCase{"StartNew", 0, Operation::Start, false, 1,
-                       {"j status 1", "j status 1", "j start"}},
+        TransitionCase{
+            "StartNew", 0, Operation::Start, false, 1, {"j status 1", "j status 1", "j start"}},
         TransitionCase{"StartRunning", 1, Operation::Start, true, 1, {}},
         TransitionCase{"StartPaused", 2, Operation::Start, true, 2, {}},
-        TransitionCase{"RetryCanceled", 3, Operation::Start, true, 1,
+        TransitionCase{
+            "RetryCanceled", 3, Operation::Start, true, 1, {"j status 1", "j status 1", "j start"}},
+        TransitionCase{"RetrySucceeded",
+                       4,
+                       Operation::Start,
+                       true,
+                       1,
                        {"j status 1", "j status 1", "j start"}},
-        TransitionCase{"RetrySucceeded", 4, Operation::Start, true, 1,
-                       {"j status 1", "j status 1", "j start"}},
-        TransitionCase{"RetryFailed", 5, Operation::Start, true, 1,
-                       {"j status 1", "j status 1", "j start"}},
+        TransitionCase{
+            "RetryFailed", 5, Operation::Start, true, 1, {"j status 1", "j status 1", "j start"}},
         TransitionCase{"RetryUnsupported", 5, Operation::Start, false, 5, {}},
         TransitionCase{"StopNew", 0, Operation::Stop, true, 0, {}},
         TransitionCase{"StopRunning", 1, Operation::Stop, true, 3, {"j status 3", "j end"}},
@@ -97,9 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{"ResumePaused", 2, Operation::Resume, true, 1, {"j status 1"}},
         TransitionCase{"ResumeUnsupported", 2, Operation::Resume, false, 2, {}},
         TransitionCase{"ResumeRunning", 1, Operation::Resume, true, 1, {}},
-        TransitionCase{"SucceedNew", 0, Operation::Succeed, false, 4,
-                       {"j status 4", "j status 4", "j end"}},
-        TransitionCase{"SucceedCanceled", 3, Operation::Succeed, false, 4,
+        TransitionCase{
+            "SucceedNew", 0, Operation::Succeed, false, 4, {"j status 4", "j status 4", "j end"}},
+        TransitionCase{"SucceedCanceled",
+                       3,
+                       Operation::Succeed,
+                       false,
+                       4,
                        {"j status 4", "j status 4", "j end"}},
         TransitionCase{"FailNew", 0, Operation::Fail, false, 5, {"j status 5", "j end"}},
         TransitionCase{"FailPaused", 2, Operation::Fail, false, 5, {"j status 5", "j end"}}),
@@ -176,9 +197,8 @@ TEST(QMJob, RemainingTimeSlidesFromTheEstimateToTheRawProgressAndGivesUp)
         double age;
         double expected;
     } cases[] = {
-        {0, 100},    {5, 95},     {10, 90},    {15, 92.5},  {20, 100},   {25, 100},
-        {30, 100},   {45, 190},   {60, 340},   {90, 460},   {120, 580},  {121, infinity},
-        {150, infinity},
+        {0, 100},  {5, 95},   {10, 90},  {15, 92.5}, {20, 100},       {25, 100},       {30, 100},
+        {45, 190}, {60, 340}, {90, 460}, {120, 580}, {121, infinity}, {150, infinity},
     };
     for (const auto &c : cases) {
         ManualClock clock(0);
@@ -222,8 +242,8 @@ TEST(QMJob, DescriptionsShowTheWholePercentage)
         float fraction;
         const char *text;
     } cases[] = {
-        {0, "0% completed."},      {0.257f, "25% completed."}, {0.999f, "99% completed."},
-        {1, "100% completed."},    {-0.5f, "0% completed."},
+        {0, "0% completed."},   {0.257f, "25% completed."}, {0.999f, "99% completed."},
+        {1, "100% completed."}, {-0.5f, "0% completed."},
     };
     TestJob job;
     EXPECT_EQ(job.jobDescription(), QStringLiteral("Performing a job"));
@@ -246,19 +266,20 @@ TEST(QMJob, KeysForBindingsFollowTheState)
     EXPECT_FALSE(job.valueForKey(QStringLiteral("noSuchKey")).isValid());
 }
 
-TEST(QMJob, AnObserverMayLetGoOfTheJobWhileItEnds)
+TEST(QMJob, AnObserverMayLetGoOfTheJobInsideATransition)
 {
-    auto holder = std::make_shared<TestJob>();
+    // Not make_shared: the job's memory must go with the job for a sanitizer to see misuse.
+    std::shared_ptr<QMJob> holder(new QMJob);
     const std::weak_ptr<QMJob> watched = holder;
     QMJob *job = holder.get();
-    job->start();
-    int ends = 0;
+    QStringList seen;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        &ends, QMJobDidEndNotification, job, [&](const platform::Notification &) {
-            ++ends;
-            holder.reset();
+        &seen, QString(), job, [&](const platform::Notification &n) {
+            seen.append(n.name);
+            holder.reset(); // at the first status update, with the start half done
         });
-    job->succeed(); // the job must outlive its own post
-    EXPECT_EQ(ends, 1);
+    job->start(); // the job must outlive its own transition
+    EXPECT_EQ(seen, (QStringList{QMJobStatusUpdateNotification, QMJobStatusUpdateNotification,
+                                 QMJobDidStartNotification}));
     EXPECT_TRUE(watched.expired());
 }

@@ -77,6 +77,9 @@ dpkg -L emboss | grep '/man1/.*\.1e\.gz$' | tr '\n' '\0' |
 programs /usr/bin ncbi-blast+ ncbi-blast+-legacy | link_all "$work/blast/bin"
 programs /usr/lib/staden/bin staden | link_all "$work/staden/bin"
 
+# Hook of the analyses: their program wrappers and the REBASE data overlay.
+sh "$here/install-analysis-tools.sh" "$work"
+
 chmod 755 "$work"
 rm -rf "$dest.old"
 [ -e "$dest" ] && mv "$dest" "$dest.old"

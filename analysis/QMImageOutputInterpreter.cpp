@@ -1,0 +1,14 @@
+#include "analysis/QMImageOutputInterpreter.h"
+
+std::shared_ptr<QMImageOutputInterpreter> QMImageOutputInterpreter::interpreter()
+{
+    return std::make_shared<QMImageOutputInterpreter>();
+}
+
+QVariant QMImageOutputInterpreter::objectFromData(const QByteArray &data) const
+{
+    const QImage image = QImage::fromData(data);
+    if (image.isNull())
+        return {};
+    return image;
+}

@@ -1,0 +1,176 @@
+#include "SequenceViewFixture.h"
+
+#include "platform/PrintInfo.h"
+#include "platform/PrintOperation.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Paper of 500 by 700 points with margins of 50: a printable area of 400 by 600.
+platform::PrintInfo printInfo(const QString &pdf = QString(), QSizeF paper = {500, 700},
+                              double margin = 50)
+{
+    platform::PrintInfo info;
+    info.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Point), QPageLayout::Portrait,
+                                   QMarginsF(), QPageLayout::Point));
+    info.setMargins(QMarginsF(margin, margin, margin, margin));
+    info.setOutputFileName(pdf);
+    return info;
+}
+
+// Prints the view's pages through its pagination and page drawing, in vector form.
+bool printPages(QMView &view, const platform::PrintInfo &info)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    info.applyToPrinter(printer);
+    platform::PrintOperation operation(&view, info);
+    view.setCurrentPrintOperation(&operation);
+    const auto range = view.knowsPageRange();
+    QPainter painter;
+    bool printed = range && painter.begin(&printer);
+    const double pointsToDevice = printer.resolution() / 72.0;
+    for (int page = range ? range->first : 1; printed && page <= range->second; ++page) {
+        if (page > range->first)
+            printed = printer.newPage();
+        const QRectF rect = view.rectForPage(page);
+        painter.save();
+        painter.scale(pointsToDevice, pointsToDevice);
+        painter.translate(view.locationOfPrintRect(rect));
+        view.drawPageRect(painter, rect);
+        painter.restore();
+    }
+    printed = painter.end() && printed;
+    view.setCurrentPrintOperation(nullptr);
+    return printed;
+}
+
+int pdfPageCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+// The view made for printing: outside any window, with exact metrics.
+class QMSequenceViewPrintingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { view.setFontMeasure(&exactMetrics); }
+    TestSequenceView view;
+};
+
+TEST_F(QMSequenceViewPrintingTest, PagesBreakBetweenWholeLines)
+{
+    view.setSequence(makeSequence(QByteArray(10000, 'A')));
+    const QSizeF screenSize = view.frameSize();
+    platform::PrintOperation operation(&view, printInfo());
+    view.setCurrentPrintOperation(&operation);
+    const auto range = view.knowsPageRange();
+    // Print lines are twice the cap height; no margins; 3 blocks fit in 400 points.
+    EXPECT_DOUBLE_EQ(view.lineHeight(), 20);
+    EXPECT_DOUBLE_EQ(view.topMargin(), 0);
+    EXPECT_DOUBLE_EQ(view.leftMargin(), 0);
+    EXPECT_EQ(view.wrappedColumns(), 3u);
+    EXPECT_EQ(view.lines(), 334u);
+    EXPECT_EQ(view.linesPerPage(), 30u);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(*range, std::make_pair(1, 12));
+    EXPECT_EQ(view.frameSize(), QSizeF(400, 334 * 20));
+    EXPECT_EQ(view.rectForPage(1), QRectF(0, 0, 400, 600));
+    EXPECT_EQ(view.rectForPage(3), QRectF(0, 1200, 400, 600));
+    EXPECT_EQ(view.locationOfPrintRect(view.rectForPage(3)), QPointF(0, 0));
+    view.setCurrentPrintOperation(nullptr);
+    EXPECT_EQ(view.frameSize(), screenSize);
+}
+
+TEST_F(QMSequenceViewPrintingTest, PrintedLineHeightIgnoresTheScreensExtraSpace)
+{
+    view.setLineSpacingMultiplier(0.5);
+    EXPECT_DOUBLE_EQ(view.lineHeight(), 15);
+    view.setSequence(makeSequence("ACGT"));
+    platform::PrintOperation operation(&view, printInfo());
+    view.setCurrentPrintOperation(&operation);
+    view.knowsPageRange();
+    EXPECT_DOUBLE_EQ(view.lineHeight(), 10);
+    view.setCurrentPrintOperation(nullptr);
+}
+
+TEST_F(QMSequenceViewPrintingTest, DegeneratePagesStillHoldOneBlockAndOneLine)
+{
+    view.setSequence(makeSequence(QByteArray(100, 'A')));
+    // Printable area 60 by 10: narrower than a block, shorter than a line.
+    platform::PrintOperation operation(&view, printInfo(QString(), {100, 50}, 20));
+    view.setCurrentPrintOperation(&operation);
+    const auto range = view.knowsPageRange();
+    EXPECT_EQ(view.wrappedColumns(), 1u);
+    EXPECT_EQ(view.linesPerPage(), 1u);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->second, 10);
+    view.setCurrentPrintOperation(nullptr);
+
+    // An empty sequence prints one page with its position number.
+    view.setSequence(makeSequence(""));
+    platform::PrintOperation empty(&view, printInfo());
+    view.setCurrentPrintOperation(&empty);
+    EXPECT_EQ(view.knowsPageRange()->second, 1);
+    view.setCurrentPrintOperation(nullptr);
+}
+
+TEST_F(QMSequenceViewPrintingTest, PrintsALongSequenceToAPdf)
+{
+    QTemporaryDir directory;
+    const QString pdf = directory.filePath(QStringLiteral("sequence.pdf"));
+    QByteArray residues;
+    for (int i = 0; i < 2500; ++i)
+        residues.append("ACGT");
+    view.setSequence(makeSequence(residues));
+    ASSERT_TRUE(printPages(view, printInfo(pdf)));
+    EXPECT_EQ(pdfPageCount(pdf), 12);
+    // The residues stay text.
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/FontFile2"));
+}
+
+TEST_F(QMSequenceViewPrintingTest, PrintsWithTheRealFontMetrics)
+{
+    QTemporaryDir directory;
+    const QString pdf = directory.filePath(QStringLiteral("measured.pdf"));
+    view.setFontMeasure(nullptr);
+    view.setSequence(makeSequence(QByteArray(20000, 'G')));
+    platform::PrintOperation operation(&view, printInfo(pdf));
+    view.setCurrentPrintOperation(&operation);
+    const int pages = view.knowsPageRange()->second;
+    // DejaVu Sans Mono at 12 points: caps of about 8.8 points, letters 7.2 wide.
+    EXPECT_NEAR(view.fontHeight(), 8.75, 0.3);
+    EXPECT_NEAR(view.fontWidth(), 7.22, 0.1);
+    const quint32 perPage = view.linesPerPage() * view.charactersPerLine();
+    EXPECT_EQ(pages, int((20000 + perPage - 1) / perPage));
+    view.setCurrentPrintOperation(nullptr);
+    ASSERT_TRUE(printPages(view, printInfo(pdf)));
+    EXPECT_EQ(pdfPageCount(pdf), pages);
+}
+
+TEST_F(QMSequenceViewPrintingTest, ThePlatformPrintOperationPrintsEveryPage)
+{
+    QTemporaryDir directory;
+    const QString pdf = directory.filePath(QStringLiteral("operation.pdf"));
+    // Small paper: 130 by 100 printable, one block and 5 lines a page.
+    view.setSequence(makeSequence(QByteArray(120, 'T')));
+    platform::PrintOperation operation(&view, printInfo(pdf, {150, 120}, 10));
+    view.setCurrentPrintOperation(&operation);
+    EXPECT_EQ(operation.pageRects().size(), 3);
+    ASSERT_TRUE(operation.runOperation());
+    view.setCurrentPrintOperation(nullptr);
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "app/QMAppController.h"
+#include "app/QMDocument.h"
+#include "app/QMHelpWindowController.h"
+#include "app/QMPreferencesWindowController.h"
+#include "editors/QMSequenceWindowController.h"
+#include "model/QMSequence.h"
+#include "platform/Bundle.h"
+#include "platform/WidgetFactory.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingAlertPresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// A document owns the save panel's accessory view.
+class OwningDocument : public QMDocument
+{
+public:
+    WindowControllerClass windowControllerClass() const override { return {}; }
+    std::type_index editedObjectClass() const override { return typeid(QMSequence); }
+};
+
+using OwnerMaker = std::function<std::unique_ptr<platform::InterfaceOwner>()>;
+
+template <typename T> OwnerMaker owner()
+{
+    return [] { return std::make_unique<T>(); };
+}
+
+// The owner each interface file is loaded with in the application. A file without an entry
+// fails the test until its owner is added here; an empty maker loads the file without one
+// (its controller loads it itself).
+const std::map<QString, OwnerMaker> &owners()
+{
+    static const std::map<QString, OwnerMaker> table{
+        {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
+        {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
+        {QStringLiteral("JobStatus"), {}},
+        {QStringLiteral("MainMenu"), {}},
+        {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
+        {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
+    };
+    return table;
+}
+
+// The custom widget classes a file names.
+QStringList customClasses(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader reader(&file);
+    QStringList classes;
+    bool inCustomWidget = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"customwidget")
+            inCustomWidget = true;
+        else if (reader.isEndElement() && reader.name() == u"customwidget")
+            inCustomWidget = false;
+        else if (inCustomWidget && reader.isStartElement() && reader.name() == u"class")
+            classes.append(reader.readElementText());
+    }
+    return classes;
+}
+
+} // namespace
+
+TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
+{
+    QMSequenceWindowController::registerInterfaceClasses();
+    RecordingAlertPresenter alerts;
+    const QDir folder(platform::Bundle::mainBundle().resourcePath() + QStringLiteral("/interfaces"));
+    const QStringList files = folder.entryList({QStringLiteral("*.ui")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(file.toStdString());
+        const auto entry = owners().find(name);
+        if (entry == owners().end()) {
+            ADD_FAILURE() << "no owner class known for " << file.toStdString();
+            continue;
+        }
+        // Qt would quietly make the base class of a class nobody registered.
+        for (const QString &className : customClasses(folder.filePath(file)))
+            EXPECT_TRUE(platform::WidgetFactory::isRegistered(className))
+                << "unregistered class " << className.toStdString();
+        std::unique_ptr<platform::InterfaceOwner> owner = entry->second ? entry->second() : nullptr;
+        platform::InterfaceOwner *loadingOwner = owner.get();
+        if (name == u"MainMenu")
+            loadingOwner = QMAppController::sharedAppController();
+        QList<QObject *> objects;
+        EXPECT_TRUE(QMAppController::loadNibNamed(name, loadingOwner, &objects));
+        EXPECT_EQ(objects.size(), 1);
+        qDeleteAll(objects);
+    }
+    EXPECT_TRUE(alerts.records.isEmpty());
+}
