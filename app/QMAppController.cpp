@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -47,6 +46,7 @@ QMAppController::QMAppController()
     if (!sharedInstance)
         sharedInstance = this;
     m_readMeHook = [this] { showReadMe(); };
+    registerMenuActions();
 }
 
 QMAppController::~QMAppController()
@@ -132,9 +132,7 @@ void QMAppController::setupDefaults()
 
 void QMAppController::showReadMe()
 {
-    const QString path = pathForResource(QStringLiteral("Read Me"), QStringLiteral("rtf"));
-    if (!path.isNull())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    showHelpWindowWithTag(10);
 }
 
 void QMAppController::openLaunchDocuments(const QStringList &paths)
@@ -163,6 +161,8 @@ void QMAppController::showApplicationWindow()
         m_applicationWindow = qobject_cast<QWidget *>(objects.value(0));
         if (!m_applicationWindow)
             return;
+        if (auto *mainWindow = qobject_cast<QMainWindow *>(m_applicationWindow.data()))
+            prepareMainMenu(qobject_cast<QMenuBar *>(mainWindow->menuWidget()));
         m_applicationWindow->setWindowTitle(appName());
     }
     m_applicationWindow->show();
@@ -184,6 +184,7 @@ QMenuBar *QMAppController::makeMainMenuBar()
     for (QAction *item : mainWindow->findChildren<QAction *>(Qt::FindDirectChildrenOnly))
         item->setParent(bar);
     bar->setParent(nullptr);
+    prepareMainMenu(bar);
     return bar;
 }
 

@@ -1,8 +1,5 @@
 #include "app/QMView.h"
 
-#include "platform/PrintInfo.h"
-#include "platform/PrintOperation.h"
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -48,7 +45,7 @@ void QMView::setFrameSize(const QSizeF &size)
     if (size == m_frameSize)
         return;
     m_frameSize = size;
-    if (isPrinting())
+    if (isPrinting() || (!parentWidget() && !m_inScrollView))
         resizeWidgetToFrame();
     if (!m_postsFrameChanged)
         return;
@@ -154,20 +151,30 @@ double QMView::horizontalScrollScale() const
     return scaleForExtent(m_frameSize.width());
 }
 
-void QMView::setScrollOrigin(const QPointF &topLeft)
+QPointF QMView::clampedScrollOrigin(const QPointF &topLeft) const
 {
     const QSizeF shown = viewport()->size();
     const double maxX = std::max(0.0, m_frameSize.width() - shown.width());
     const double maxY = std::max(0.0, m_frameSize.height() - shown.height());
-    const QPointF origin(std::clamp(topLeft.x(), 0.0, maxX), std::clamp(topLeft.y(), 0.0, maxY));
+    return {std::clamp(topLeft.x(), 0.0, maxX), std::clamp(topLeft.y(), 0.0, maxY)};
+}
+
+void QMView::setScrollOrigin(const QPointF &topLeft)
+{
+    const QPointF origin = clampedScrollOrigin(topLeft);
     if (origin == m_scrollOrigin)
         return;
     m_scrollOrigin = origin;
-    m_syncingScrollBars = true;
-    horizontalScrollBar()->setValue(int(std::lround(origin.x() / horizontalScrollScale())));
-    verticalScrollBar()->setValue(int(std::lround(origin.y() / verticalScrollScale())));
-    m_syncingScrollBars = false;
+    syncScrollBarValues();
     viewport()->update();
+}
+
+void QMView::syncScrollBarValues()
+{
+    m_syncingScrollBars = true;
+    horizontalScrollBar()->setValue(int(std::lround(m_scrollOrigin.x() / horizontalScrollScale())));
+    verticalScrollBar()->setValue(int(std::lround(m_scrollOrigin.y() / verticalScrollScale())));
+    m_syncingScrollBars = false;
 }
 
 void QMView::updateScrollBars()
@@ -188,9 +195,12 @@ void QMView::updateScrollBars()
     v->setPageStep(std::max(1, int((shown.height() - m_verticalPageScroll) / yScale)));
     m_syncingScrollBars = false;
     // The frame may have shrunk below the visible area.
-    const QPointF origin = m_scrollOrigin;
-    m_scrollOrigin = QPointF(-1, -1);
-    setScrollOrigin(origin);
+    const QPointF origin = clampedScrollOrigin(m_scrollOrigin);
+    if (origin != m_scrollOrigin) {
+        m_scrollOrigin = origin;
+        viewport()->update();
+    }
+    syncScrollBarValues();
 }
 
 void QMView::scrollContentsBy(int, int)
@@ -360,46 +370,47 @@ void QMView::paintEvent(QPaintEvent *event)
 
 // Printing
 
-void QMView::setCurrentPrintOperation(platform::PrintOperation *operation)
+void QMView::beginPrinting(const platform::PrintInfo &printInfo)
 {
-    if (operation == m_printOperation)
-        return;
-    if (m_printOperation) {
-        endDocument();
-        m_printOperation = nullptr;
-        resize(m_widgetSizeBeforePrinting);
-    }
-    if (!operation)
-        return;
-    m_printOperation = operation;
+    if (m_printing)
+        endPrinting();
+    m_printing = true;
+    m_printInfo = printInfo;
     m_widgetSizeBeforePrinting = size();
     setScrollOrigin({});
     beginDocument();
     resizeWidgetToFrame();
 }
 
+void QMView::endPrinting()
+{
+    if (!m_printing)
+        return;
+    endDocument();
+    m_printing = false;
+    resize(m_widgetSizeBeforePrinting);
+}
+
 void QMView::resizeWidgetToFrame()
 {
-    // The print operation renders the widget; it must hold every page.
+    // A print operation may render the widget: it must hold every page.
     const auto side = [](double length) {
         return int(std::clamp(std::ceil(length), 1.0, double(QWIDGETSIZE_MAX)));
     };
     resize(side(m_frameSize.width()), side(m_frameSize.height()));
 }
 
-const platform::PrintInfo *QMView::printInfo() const
+const platform::PrintInfo &QMView::printInfo() const
 {
-    return m_printOperation ? &m_printOperation->printInfo() : nullptr;
+    return m_printing ? m_printInfo : platform::PrintInfo::sharedPrintInfo();
 }
 
 QSizeF QMView::pageSizeBeforeScaling() const
 {
-    const platform::PrintInfo *info = printInfo();
-    if (!info)
-        return {};
-    const QSizeF paper = info->paperSize();
-    return {paper.width() - info->leftMargin() - info->rightMargin(),
-            paper.height() - info->topMargin() - info->bottomMargin()};
+    const platform::PrintInfo &info = printInfo();
+    const QSizeF paper = info.paperSize();
+    return {paper.width() - info.leftMargin() - info.rightMargin(),
+            paper.height() - info.topMargin() - info.bottomMargin()};
 }
 
 QSizeF QMView::pageSizeAfterScaling() const
@@ -507,12 +518,10 @@ QRectF QMView::rectForPage(int page)
 
 QPointF QMView::locationOfPrintRect(const QRectF &rect)
 {
-    const platform::PrintInfo *info = printInfo();
-    if (!info)
-        return {};
+    const platform::PrintInfo &info = printInfo();
     const QSizeF paper = pageSizeBeforeScaling();
-    const double left = info->leftMargin();
-    const double bottom = info->bottomMargin();
+    const double left = info.leftMargin();
+    const double bottom = info.bottomMargin();
     const double w = rect.width();
     const double h = rect.height();
     double x = 0;
@@ -547,7 +556,7 @@ QPointF QMView::locationOfPrintRect(const QRectF &rect)
         break;
     }
     // The print operation places from the printable area's top-left corner, downwards.
-    return {x - left, info->paperSize().height() - y - h - info->topMargin()};
+    return {x - left, info.paperSize().height() - y - h - info.topMargin()};
 }
 
 void QMView::drawPageRect(QPainter &painter, const QRectF &rect)

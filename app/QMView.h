@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PrintInfo.h"
 #include "platform/PrintPagination.h"
 
 #include <QAbstractScrollArea>
@@ -14,11 +15,6 @@
 class QPainter;
 class QTimer;
 
-namespace platform {
-class PrintInfo;
-class PrintOperation;
-} // namespace platform
-
 // The base of the custom views. A view is a scroll area over a virtual document, its frame,
 // whose size is in double precision: a whole chromosome is far taller than any widget may
 // be. The viewport stands for the enclosing clip view; outside a scroll view the scroll bars
@@ -29,10 +25,10 @@ class PrintOperation;
 // printing, takes a size chosen from its print settings, cuts itself into pages and places
 // each page on the paper.
 //
-// Printing: whoever prints a view makes the print operation current on the view for the
-// run (setCurrentPrintOperation), which enters and leaves print mode around it; pages are
-// drawn by drawPageRect. While printing, the widget also takes the frame's size, so that an
-// operation that renders the widget reaches every page.
+// Printing: whoever prints a view tells it the print information for the run
+// (beginPrinting, endPrinting), which enters and leaves print mode; pages are drawn by
+// drawPageRect. A view outside any window, and any view while printing, is as large a widget
+// as its frame, so that an operation that renders the widget reaches every page.
 class QMView : public QAbstractScrollArea, public platform::PrintPagination
 {
     Q_OBJECT
@@ -143,12 +139,14 @@ public:
     // Printing.
     PrintSettings printSettings() const { return m_printSettings; }
     void setPrintSettings(const PrintSettings &settings) { m_printSettings = settings; }
-    // The operation printing this view now; none outside printing. Setting one enters print
-    // mode (beginDocument), clearing it leaves it (endDocument).
-    platform::PrintOperation *currentPrintOperation() const { return m_printOperation; }
-    void setCurrentPrintOperation(platform::PrintOperation *operation);
-    bool isPrinting() const { return m_printOperation != nullptr; }
-    // The printable area of the paper: its size less the margins; zero outside printing.
+    // Enters print mode (beginDocument) with the print information of the run; endPrinting
+    // leaves it (endDocument).
+    void beginPrinting(const platform::PrintInfo &printInfo);
+    void endPrinting();
+    bool isPrinting() const { return m_printing; }
+    // That of the run; outside printing, the application's.
+    const platform::PrintInfo &printInfo() const;
+    // The printable area of the paper: its size less the margins.
     QSizeF pageSizeBeforeScaling() const;
     QSizeF pageSizeAfterScaling() const;
     // The print information carries no scaling of its own: 1.
@@ -183,7 +181,6 @@ protected:
     virtual void drawRect(QPainter &painter, const QRectF &rect);
     QPointF drawingOffset() const { return m_drawingOffset; }
     bool isDrawingToScreen() const { return m_drawingToScreen; }
-    const platform::PrintInfo *printInfo() const;
     virtual void viewDidMoveToSuperview() {}
 
     void paintEvent(QPaintEvent *event) override;
@@ -193,7 +190,9 @@ protected:
 private:
     void delayedUpdate();
     void updateScrollBars();
+    QPointF clampedScrollOrigin(const QPointF &topLeft) const;
     void setScrollOrigin(const QPointF &topLeft);
+    void syncScrollBarValues();
     void resizeWidgetToFrame();
     // The frame's rectangle (view coordinates) to the viewport's widget coordinates.
     QRectF viewRectToViewport(const QRectF &rect) const;
@@ -224,7 +223,8 @@ private:
 
     QPointF m_drawingOffset;
     bool m_drawingToScreen = true;
-    platform::PrintOperation *m_printOperation = nullptr;
+    bool m_printing = false;
+    platform::PrintInfo m_printInfo;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(QMView::AutoresizingMask)

@@ -1,4 +1,5 @@
 #include "app/QMAppController.h"
+#include "editors/QMSequenceDocument.h"
 
 #include <QApplication>
 
@@ -6,5 +7,6 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QMAppController controller;
+    QMSequenceDocument::registerDocumentClass();
     return controller.run(application);
 }

@@ -58,7 +58,10 @@ void QMSequenceDocument::registerDocumentClass()
 {
     platform::DocumentController::sharedDocumentController().registerDocumentClass(
         QMSequenceDocumentClassName, [] { return std::make_shared<QMSequenceDocument>(); });
-    //@@APPREG
+    if (QMAppController *application = QMAppController::sharedAppController())
+        application->registerUntitledDocumentMaker(
+            QMSequenceDocumentClassName,
+            [](const platform::AnyObject &object) { return withEditedObject(object); });
 }
 
 bool QMSequenceDocument::isMulti() const

@@ -110,8 +110,10 @@ QMSequenceView::QMSequenceView(QWidget *parent)
 
 QMSequenceView::~QMSequenceView()
 {
-    if (platform::UndoManager *manager = undoManager())
-        manager->removeAllActionsWithTarget(this);
+    // The window may be half gone by now: only the managers registered with are asked.
+    for (const QPointer<platform::UndoManager> &manager : std::as_const(m_registeredUndoManagers))
+        if (manager)
+            manager->removeAllActionsWithTarget(this);
 }
 
 void QMSequenceView::registerActions()
@@ -220,8 +222,12 @@ platform::UndoManager *QMSequenceView::undoManager() const
 
 void QMSequenceView::registerUndo(std::function<void()> action)
 {
-    if (platform::UndoManager *manager = undoManager())
-        manager->registerUndo(this, std::move(action));
+    platform::UndoManager *manager = undoManager();
+    if (!manager)
+        return;
+    if (!m_registeredUndoManagers.contains(manager))
+        m_registeredUndoManagers.append(manager);
+    manager->registerUndo(this, std::move(action));
 }
 
 void QMSequenceView::nameUndoAction(const QString &name)
@@ -621,6 +627,19 @@ std::optional<std::pair<int, int>> QMSequenceView::knowsPageRange()
     return std::pair<int, int>(1, int(std::min<quint64>(pages, INT_MAX)));
 }
 
+void QMSequenceView::endDocument()
+{
+    QMView::endDocument();
+    if (!m_printLayout)
+        return;
+    // Back to the screen's font and layout.
+    m_printLayout = false;
+    setFont(m_screenFont, false);
+    makeFonts();
+    updateFontMetrics();
+    contentSizeChanged();
+}
+
 quint32 QMSequenceView::linesPerPage() const
 {
     const double height = pageSize().height();
@@ -639,6 +658,14 @@ QPointF QMSequenceView::locationOfPrintRect(const QRectF &)
 {
     // Every page's slice at the top-left corner of the printable area.
     return {};
+}
+
+void QMSequenceView::changeEvent(QEvent *event)
+{
+    QMView::changeEvent(event);
+    // A font set on the widget itself (an interface file's font property) is the residue font.
+    if (event->type() == QEvent::FontChange && QWidget::font() != m_font)
+        setFont(QWidget::font());
 }
 
 // Focus
@@ -671,7 +698,8 @@ bool QMSequenceView::isWindowFirstResponder() const
 void QMSequenceView::drawRect(QPainter &painter, const QRectF &rect)
 {
     if (isDrawingToScreen()) {
-        painter.setRenderHint(QPainter::Antialiasing, m_useAntialiasing);
+        // The setting smooths the letters; bands and caret stay on whole pixels.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, m_useAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
@@ -696,8 +724,7 @@ void QMSequenceView::drawRect(QPainter &painter, const QRectF &rect)
     else if (!hasSelection() && m_isGlobalFirstResponder && isDrawingToScreen())
         drawCaret(painter);
     if (count > 0)
-        drawResidues(painter, rect, quint32(firstLine), quint32(lastLine), quint32(start),
-                     quint32(count));
+        drawResidues(painter, rect, quint32(firstLine), quint32(lastLine));
     if (firstLine <= lastLine)
         drawPositionNumbers(painter, rect, quint32(firstLine), quint32(lastLine));
 }
@@ -746,38 +773,46 @@ void QMSequenceView::drawCaret(QPainter &painter)
 }
 
 void QMSequenceView::drawResidues(QPainter &painter, const QRectF &rect, quint32 firstLine,
-                                  quint32 lastLine, quint32 start, quint32 count)
+                                  quint32 lastLine)
 {
     if (!m_rawFont.isValid())
         return;
     const std::array<char, 256> &letters = m_uppercase ? caseTables().upper : caseTables().lower;
-    const char *residues = m_sequence->bytes() + start;
+    const char *residues = m_sequence->bytes();
+    const quint64 length = sequenceLength();
+    // Only the blocks that reach into the rectangle, however long the lines.
+    const auto blockAt = [this](double x) {
+        const double block = std::floor((x - m_leftMargin) / m_columnTotalWidth);
+        return quint32(std::clamp(block, 0.0, double(m_columns - 1)));
+    };
+    const quint32 firstBlock = blockAt(rect.left());
+    const quint32 lastBlock = blockAt(rect.right());
+    const size_t most = size_t(lastBlock - firstBlock + 1) * m_charactersPerColumn;
+    m_glyphBuffer.resize(most);
+    m_positionBuffer.resize(most);
     const QPointF offset = drawingOffset();
     const double glyphInset = (m_characterWidth - m_fontWidth) * 0.5;
     painter.setPen(palette().color(QPalette::Text));
-    m_glyphBuffer.resize(m_charactersPerLine);
-    m_positionBuffer.resize(m_charactersPerLine);
-    quint32 remaining = count;
-    for (quint32 line = firstLine; line <= lastLine && remaining > 0; ++line) {
+    for (quint64 line = firstLine; line <= lastLine; ++line) {
+        const quint64 lineStart = line * m_charactersPerLine;
         const double y = double(line) * m_lineHeight + m_topMargin + m_lineVerticalWhitespace;
-        const bool lineShown = y < rect.bottom() && y + m_lineHeight > rect.top();
-        double x = m_leftMargin;
+        if (lineStart >= length || y >= rect.bottom() || y + m_lineHeight <= rect.top())
+            continue;
         int glyphs = 0;
-        for (quint32 block = 0; block < m_columns && remaining > 0; ++block) {
-            for (quint32 c = 0; c < m_charactersPerColumn && remaining > 0; ++c, --remaining) {
-                const char residue = *residues++;
-                if (lineShown && x < rect.right() && x + m_characterWidth > rect.left()) {
-                    const quint32 glyph = m_glyphs->glyphForCharacter(letters[quint8(residue)]);
-                    if (glyph != QMGlyphGenerator::NoGlyph) {
-                        m_glyphBuffer[glyphs] = glyph;
-                        m_positionBuffer[glyphs] =
-                            QPointF(x + glyphInset, y + m_fontHeight) - offset;
-                        ++glyphs;
-                    }
-                }
-                x += m_characterWidth;
+        for (quint32 block = firstBlock; block <= lastBlock; ++block) {
+            const quint64 blockStart = lineStart + quint64(block) * m_charactersPerColumn;
+            const quint64 blockEnd = std::min(blockStart + m_charactersPerColumn, length);
+            double x = m_leftMargin + block * m_columnTotalWidth;
+            for (quint64 index = blockStart; index < blockEnd; ++index, x += m_characterWidth) {
+                if (x >= rect.right() || x + m_characterWidth <= rect.left())
+                    continue;
+                const quint32 glyph = m_glyphs->glyphForCharacter(letters[quint8(residues[index])]);
+                if (glyph == QMGlyphGenerator::NoGlyph)
+                    continue;
+                m_glyphBuffer[glyphs] = glyph;
+                m_positionBuffer[glyphs] = QPointF(x + glyphInset, y + m_fontHeight) - offset;
+                ++glyphs;
             }
-            x += m_columnSpacing;
         }
         if (glyphs == 0)
             continue;
@@ -1446,7 +1481,11 @@ void QMSequenceView::insertText(const QString &text, const QString &undoActionNa
         beep();
         return;
     }
-    replaceRangeWithBytes(selectedRange(), platform::Latin1::encode(*valid));
+    const QByteArray bytes = platform::Latin1::encode(*valid);
+    // Only white space over a caret: nothing to do, and no undo step to name.
+    if (bytes.isEmpty() && !hasSelection())
+        return;
+    replaceRangeWithBytes(selectedRange(), bytes);
     finishEdit(undoActionName);
 }
 
@@ -1639,7 +1678,10 @@ bool QMSequenceView::replaceSelectionWithString(const QString &string)
     const std::optional<QString> valid = validateText(string, true);
     if (!valid)
         return false;
-    replaceRangeWithBytes(selectedRange(), platform::Latin1::encode(*valid));
+    const QByteArray bytes = platform::Latin1::encode(*valid);
+    if (bytes.isEmpty() && !hasSelection())
+        return true;
+    replaceRangeWithBytes(selectedRange(), bytes);
     finishEdit(QStringLiteral("Replace"));
     return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/UndoManager.h"
 
 #include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QRawFont>
 #include <QString>
@@ -141,6 +142,8 @@ public:
     std::optional<std::pair<int, int>> knowsPageRange() override;
     QRectF rectForPage(int page) override;
     QPointF locationOfPrintRect(const QRectF &rect) override;
+    // Leaves the print layout too.
+    void endDocument() override;
     // Lines per page of the print layout; never 0.
     quint32 linesPerPage() const;
 
@@ -250,6 +253,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Selection
@@ -301,8 +305,7 @@ private:
 
     void drawSelection(QPainter &painter, const QRectF &rect);
     void drawCaret(QPainter &painter);
-    void drawResidues(QPainter &painter, const QRectF &rect, quint32 firstLine, quint32 lastLine,
-                      quint32 start, quint32 count);
+    void drawResidues(QPainter &painter, const QRectF &rect, quint32 firstLine, quint32 lastLine);
     void drawPositionNumbers(QPainter &painter, const QRectF &rect, quint32 firstLine,
                              quint32 lastLine);
 
@@ -362,6 +365,8 @@ private:
     std::vector<QPointF> m_positionBuffer;
 
     QPointer<platform::UndoManager> m_undoManager;
+    // Those that hold entries of this view, cleared of them when it goes.
+    QList<QPointer<platform::UndoManager>> m_registeredUndoManagers;
     platform::ObserverToken m_willChangeObservation;
     platform::ObserverToken m_didChangeObservation;
 

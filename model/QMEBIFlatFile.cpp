@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QFileDevice>
+#include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -187,6 +189,51 @@ qsizetype declaredLength(QByteArrayView text)
     return value;
 }
 
+// Feature keys and qualifier names come from a small vocabulary and recur throughout a file:
+// each distinct one is decoded once per thread and then shared by every feature that uses it.
+QString sharedName(QByteArrayView bytes)
+{
+    constexpr qsizetype kMaximumNames = 4096;
+    thread_local QHash<QByteArray, QString> names;
+    if (bytes.isEmpty())
+        return decode(bytes);
+    const auto found = names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    if (found != names.cend())
+        return *found;
+    QString name = decode(bytes);
+    if (names.size() < kMaximumNames)
+        names.insert(bytes.toByteArray(), name);
+    return name;
+}
+
+// Line texts of one location or qualifier value, kept as views into the entry until the
+// text is made, so that a text of one line is decoded without an intermediate copy.
+class LineTexts
+{
+public:
+    void clear() { m_lines.clear(); }
+    void add(QByteArrayView line) { m_lines.append(line); }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+
+    // The texts joined, with one blank between lines or none.
+    QByteArrayView joined(bool withBlank)
+    {
+        if (m_lines.size() == 1)
+            return m_lines.front();
+        m_buffer.resize(0);
+        for (QByteArrayView line : std::as_const(m_lines)) {
+            if (withBlank && !m_buffer.isEmpty())
+                m_buffer.append(' ');
+            m_buffer.append(line);
+        }
+        return m_buffer;
+    }
+
+private:
+    QVarLengthArray<QByteArrayView, 4> m_lines;
+    QByteArray m_buffer;
+};
+
 // Gathers the "FT" lines of each feature and makes the feature when the next one begins.
 class FeatureCollector
 {
@@ -223,37 +270,45 @@ private:
         // Inside an open quote a line that begins with "/" still belongs to the value.
         if (text.front() == '/' && !m_quoteIsOpen) {
             finishQualifier();
-            m_qualifier.resize(0);
-            m_qualifier.append(text);
-            m_inQualifier = true;
+            m_qualifier.add(text);
             static constexpr QByteArrayView translation("/translation");
             m_isTranslation = text.startsWith(translation) && (text.size() == translation.size() ||
                                                                text[translation.size()] == '=');
             m_quoteIsOpen = holdsOddQuotes(text);
-        } else if (m_inQualifier) {
-            if (!m_isTranslation)
-                m_qualifier.append(' ');
-            m_qualifier.append(text);
+        } else if (!m_qualifier.isEmpty()) {
+            m_qualifier.add(text);
             m_quoteIsOpen ^= holdsOddQuotes(text);
         } else {
-            m_location.append(text);
+            m_location.add(text);
         }
     }
 
     void finishQualifier()
     {
-        if (!m_inQualifier)
+        if (m_qualifier.isEmpty())
             return;
-        const QByteArrayView body = QByteArrayView(m_qualifier).sliced(1);
+        const QByteArrayView body = m_qualifier.joined(!m_isTranslation).sliced(1);
         const qsizetype equals = body.indexOf('=');
         if (equals < 0) {
-            m_qualifiers.append(QMFeatureQualifier::qualifierWithName(decode(body)));
+            m_qualifiers.append(QMFeatureQualifier::qualifierWithName(sharedName(body)));
         } else {
             m_qualifiers.append(QMFeatureQualifier::qualifierWithName(
-                decode(body.first(equals)), decodeValue(body.sliced(equals + 1))));
+                sharedName(body.first(equals)), decodeValue(body.sliced(equals + 1))));
         }
-        m_inQualifier = false;
+        m_qualifier.clear();
         m_quoteIsOpen = false;
+    }
+
+    // A location text that does not parse is kept as it stands, its lines joined like free
+    // text, so that writing the feature again gives it back (old Swiss-Prot lines such as
+    // "CHAIN  1  141  Hemoglobin subunit alpha." among them).
+    QMLocationPtr location()
+    {
+        if (m_location.isEmpty())
+            return QMLocation::locationWithUnparsedDescriptor(QStringLiteral(""));
+        if (QMLocationPtr parsed = QMLocation::locationWithDescriptor(decode(m_location.joined(false))))
+            return parsed;
+        return QMLocation::locationWithUnparsedDescriptor(decode(m_location.joined(true)));
     }
 
     void finishFeature()
@@ -261,20 +316,18 @@ private:
         if (!m_isOpen)
             return;
         finishQualifier();
-        const QMLocationPtr location = QMLocation::locationWithDescriptor(decode(m_location));
-        m_features.append(QMFeature::featureWithKey(decode(m_key), location, m_qualifiers));
+        m_features.append(QMFeature::featureWithKey(sharedName(m_key), location(), m_qualifiers));
         m_qualifiers.clear();
-        m_location.resize(0);
+        m_location.clear();
         m_isOpen = false;
     }
 
     QByteArrayView m_key;
-    QByteArray m_location;
-    QByteArray m_qualifier;
+    LineTexts m_location;
+    LineTexts m_qualifier;
     QList<QMFeatureQualifierPtr> m_qualifiers;
     QList<QMFeaturePtr> m_features;
     bool m_isOpen = false;
-    bool m_inQualifier = false;
     bool m_isTranslation = false;
     bool m_quoteIsOpen = false;
 };

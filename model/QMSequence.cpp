@@ -28,41 +28,72 @@ constexpr quint32 kCaseLimit = 200;
 constexpr qsizetype kFastaLineLength = 76;
 constexpr qsizetype kWriteChunk = 1 << 16;
 
-// Classes of the molecule-type guess, one bit each; a byte may be in several.
-enum GuessClass : quint8
+// The molecule-type guess counts five classes of bytes; a byte may be in several. Each
+// count has a 12-bit lane of one word, so that a byte costs one table load and one addition.
+enum GuessLane
 {
-    Gap = 1,
-    Nucleic = 2,
-    Thymine = 4,
-    ProteinOnly = 8,
-    Foreign = 16
+    GapLane,
+    NucleicLane,
+    ThymineLane,
+    ProteinOnlyLane,
+    ForeignLane,
+    GuessLanes
 };
+constexpr int kGuessLaneBits = 12;
+constexpr quint64 kGuessLaneMask = (quint64(1) << kGuessLaneBits) - 1;
+// No lane can overflow within this many bytes.
+constexpr quint32 kGuessRun = quint32(kGuessLaneMask);
 
-constexpr std::array<quint8, 256> kGuessClasses = [] {
-    std::array<quint8, 256> classes{};
+constexpr std::array<quint64, 256> kGuessIncrements = [] {
+    constexpr auto lane = [](GuessLane l) { return quint64(1) << (l * kGuessLaneBits); };
+    std::array<quint64, 256> increments{};
     for (int byte = 0; byte < 256; ++byte) {
         const int c = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
-        quint8 k = 0;
+        quint64 k = 0;
         if (c == '-')
-            k = Gap;
+            k = lane(GapLane);
         else if (c == '*')
-            k = ProteinOnly;
+            k = lane(ProteinOnlyLane);
         else if (c < 'A' || c > 'Z')
-            k = Foreign;
+            k = lane(ForeignLane);
         else if (c == 'A' || c == 'C' || c == 'G')
-            k = Nucleic;
+            k = lane(NucleicLane);
         else if (c == 'T')
-            k = Nucleic | Thymine;
+            k = lane(NucleicLane) | lane(ThymineLane);
         else if (c == 'U')
-            k = Nucleic | Foreign;
+            k = lane(NucleicLane) | lane(ForeignLane);
         else if (c == 'J' || c == 'O')
-            k = Foreign;
+            k = lane(ForeignLane);
         else if (std::string_view("EFILPQXZ").find(char(c)) != std::string_view::npos)
-            k = ProteinOnly;
-        classes[byte] = k;
+            k = lane(ProteinOnlyLane);
+        increments[byte] = k;
     }
-    return classes;
+    return increments;
 }();
+
+// The five counts over the bytes, in lane order.
+std::array<quint32, GuessLanes> guessCounts(const quint8 *bytes, quint32 count)
+{
+    std::array<quint32, GuessLanes> counts{};
+    for (quint32 start = 0; start < count; start += kGuessRun) {
+        const quint32 end = std::min(count, start + kGuessRun);
+        // Four sums, so that the additions need not wait for each other.
+        quint64 sums[4] = {};
+        quint32 i = start;
+        for (; i + 4 <= end; i += 4) {
+            sums[0] += kGuessIncrements[bytes[i]];
+            sums[1] += kGuessIncrements[bytes[i + 1]];
+            sums[2] += kGuessIncrements[bytes[i + 2]];
+            sums[3] += kGuessIncrements[bytes[i + 3]];
+        }
+        for (; i < end; ++i)
+            sums[0] += kGuessIncrements[bytes[i]];
+        const quint64 run = sums[0] + sums[1] + sums[2] + sums[3];
+        for (int l = 0; l < GuessLanes; ++l)
+            counts[l] += quint32((run >> (l * kGuessLaneBits)) & kGuessLaneMask);
+    }
+    return counts;
+}
 
 bool isFastaSeparator(char c)
 {
@@ -590,16 +621,10 @@ void QMSequence::guessType()
     const quint32 examined = std::min(length(), kGuessLimit);
     if (examined < kGuessMinimum)
         return;
-    quint32 g = 0, n = 0, t = 0, p = 0, f = 0;
-    const auto *residues = reinterpret_cast<const quint8 *>(m_sequenceData.constData());
-    for (quint32 i = 0; i < examined; ++i) {
-        const quint8 k = kGuessClasses[residues[i]];
-        g += (k & Gap) != 0;
-        n += (k & Nucleic) != 0;
-        t += (k & Thymine) != 0;
-        p += (k & ProteinOnly) != 0;
-        f += (k & Foreign) != 0;
-    }
+    const std::array<quint32, GuessLanes> counts =
+        guessCounts(reinterpret_cast<const quint8 *>(m_sequenceData.constData()), examined);
+    const quint32 g = counts[GapLane], n = counts[NucleicLane], t = counts[ThymineLane],
+                  p = counts[ProteinOnlyLane], f = counts[ForeignLane];
     // Single precision on purpose: the thresholds were tuned with it.
     const float l = float(examined);
     if (float(n) > 0.67f * float(examined - g) && p == 0 &&

@@ -330,7 +330,8 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
     QStringList titles;
     for (QAction *menu : bar->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                   QStringLiteral("&Tools"), QStringLiteral("&Help")}));
     QStringList actions;
     for (QAction *item : bar->actions().first()->menu()->actions())
         actions.append(item->property("action").toString());

@@ -146,6 +146,8 @@ TEST_F(QMPreferencesWindowControllerTest, TheWindowIsCentredUntilItHasASavedFram
 
     QMPreferencesWindowController second;
     ASSERT_TRUE(second.init() && second.window());
-    EXPECT_EQ(second.window()->pos(), moved);
+    // Window frames differ by the decoration's few points.
+    EXPECT_LE((second.window()->pos() - moved).manhattanLength(), 8);
+    EXPECT_GT((second.window()->geometry().center() - screen.center()).manhattanLength(), 8);
     defaults().removeObjectForKey(QMPreferencesWindowFrameKey);
 }

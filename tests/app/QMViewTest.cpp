@@ -134,8 +134,7 @@ protected:
 TEST_F(QMViewPrintTest, PaginatesRowsOfPages)
 {
     view.setFrameSize({1000, 1500});
-    platform::PrintOperation operation(&view, info);
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(info);
     EXPECT_EQ(view.pageSizeBeforeScaling(), QSizeF(480, 720));
     EXPECT_EQ(view.pagesWide(), 3u);
     EXPECT_EQ(view.pagesHigh(), 3u);
@@ -146,16 +145,15 @@ TEST_F(QMViewPrintTest, PaginatesRowsOfPages)
     // Page 4 of a layout three pages wide starts the second row.
     EXPECT_EQ(view.rectForPage(4), QRectF(0, 60, 480, 720));
     EXPECT_EQ(view.rectForPage(9), QRectF(960, 0, 40, 60));
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 
     FlippedView flipped;
     flipped.setFrameSize({1000, 1500});
-    platform::PrintOperation flippedOperation(&flipped, info);
-    flipped.setCurrentPrintOperation(&flippedOperation);
+    flipped.beginPrinting(info);
     EXPECT_EQ(flipped.rectForPage(1), QRectF(0, 0, 480, 720));
     EXPECT_EQ(flipped.rectForPage(4), QRectF(0, 720, 480, 720));
     EXPECT_EQ(flipped.rectForPage(9), QRectF(960, 1440, 40, 60));
-    flipped.setCurrentPrintOperation(nullptr);
+    flipped.endPrinting();
 }
 
 TEST_F(QMViewPrintTest, PinsPlaceThePageOnThePaper)
@@ -165,27 +163,24 @@ TEST_F(QMViewPrintTest, PinsPlaceThePageOnThePaper)
     settings.yPin = 0;
     view.setPrintSettings(settings);
     view.setFrameSize({200, 100});
-    platform::PrintOperation narrow(&view, info);
-    view.setCurrentPrintOperation(&narrow);
+    view.beginPrinting(info);
     // One page: centred both ways.
     EXPECT_EQ(view.locationOfPrintRect(QRectF(0, 0, 200, 100)), QPointF(140, 310));
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 
     view.setFrameSize({900, 1000});
-    platform::PrintOperation wide(&view, info);
-    view.setCurrentPrintOperation(&wide);
+    view.beginPrinting(info);
     // Two pages each way: the left and the top margin.
     EXPECT_EQ(view.locationOfPrintRect(QRectF(0, 0, 480, 720)), QPointF(0, 0));
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 
     const std::pair<int, QPointF> pins[] = {{1, {0, 0}}, {2, {140, 310}}, {3, {280, 620}}};
     for (const auto &[pin, location] : pins) {
         settings.xPin = settings.yPin = pin;
         view.setPrintSettings(settings);
-        platform::PrintOperation operation(&view, info);
-        view.setCurrentPrintOperation(&operation);
+        view.beginPrinting(info);
         EXPECT_EQ(view.locationOfPrintRect(QRectF(0, 0, 200, 100)), location) << pin;
-        view.setCurrentPrintOperation(nullptr);
+        view.endPrinting();
     }
 }
 
@@ -196,8 +191,7 @@ TEST_F(QMViewPrintTest, PrintSizeFromSourceModeAndRatio)
     settings.xMode = settings.yMode = 1;
     view.setPrintSettings(settings);
     info.setMargins(QMarginsF(80, 200, 80, 200));
-    platform::PrintOperation operation(&view, info);
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(info);
     // A page of 400 by 400: stretched, keeping the ratio; the view takes that size.
     EXPECT_EQ(view.pageSizeBeforeScaling(), QSizeF(400, 400));
     EXPECT_EQ(view.frameSize(), QSizeF(400, 200));
@@ -223,7 +217,7 @@ TEST_F(QMViewPrintTest, PrintSizeFromSourceModeAndRatio)
         view.minimum = c.minimum;
         EXPECT_EQ(view.printSize(), c.printed) << c.mode << " " << c.keepRatio;
     }
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 }
 
 TEST_F(QMViewPrintTest, PrintingReturnsToTheScreenSize)
@@ -234,12 +228,11 @@ TEST_F(QMViewPrintTest, PrintingReturnsToTheScreenSize)
     settings.keepRatio = false;
     view.setPrintSettings(settings);
     QSignalSpy frames(&view, &QMView::frameChanged);
-    platform::PrintOperation operation(&view, info);
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(info);
     EXPECT_EQ(view.frameSize(), QSizeF(480, 720));
     EXPECT_FALSE(view.postsFrameChangedNotifications());
     EXPECT_EQ(frames.count(), 0);
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
     EXPECT_EQ(view.frameSize(), QSizeF(200, 100));
     EXPECT_TRUE(view.postsFrameChangedNotifications());
     view.setFrameSize({300, 100});

@@ -1,6 +1,8 @@
 #include "editors/QMSequenceDocument.h"
 
 #include "AppEnvironment.h"
+#include "app/QMAppController.h"
+#include "editors/QMSequenceWindowController.h"
 #include "model/QMFileFormat.h"
 #include "model/QMSequenceArray.h"
 #include "support/QtPrinters.h"
@@ -249,4 +251,32 @@ TEST_F(QMSequenceDocumentTest, AMultiDocumentTellsThatItHasNoWindowYet)
     EXPECT_FALSE(controller.documents().contains(document));
     ASSERT_EQ(alerts.records.size(), 1);
     EXPECT_TRUE(alerts.records[0].alert.informativeText.contains(QStringLiteral("pair.fasta")));
+}
+
+TEST_F(QMSequenceDocumentTest, TheApplicationsFactoriesMakeSequenceDocuments)
+{
+    QMAppController &application = *QMAppController::sharedAppController();
+    const auto single = application.makeUntitledSequenceDocumentAsAlignment(false, nullptr);
+    const auto multi = application.makeUntitledSequenceDocumentWithObject(QMSequenceArray::array(),
+                                                                          nullptr);
+    ASSERT_TRUE(qobject_cast<QMSequenceDocument *>(single.get()));
+    EXPECT_FALSE(qobject_cast<QMSequenceDocument *>(single.get())->isMulti());
+    ASSERT_TRUE(qobject_cast<QMSequenceDocument *>(multi.get()));
+    EXPECT_TRUE(qobject_cast<QMSequenceDocument *>(multi.get())->isMulti());
+    EXPECT_FALSE(application.makeUntitledSequenceDocumentWithObject(std::make_shared<QString>(),
+                                                                    nullptr));
+
+    // At launch without files: an untitled single-sequence window.
+    const auto untitled = application.openUntitledDocumentAndDisplay(true, nullptr);
+    ASSERT_TRUE(untitled);
+    auto *window = qobject_cast<QMSequenceWindowController *>(
+        qobject_cast<QMSequenceDocument *>(untitled.get())->mainWindowController());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(untitled->displayName().left(8), QStringLiteral("Untitled"));
+
+    // A set of sequences has no window yet: the user is told and nothing stays open.
+    application.newMultiSequenceDocument(nullptr);
+    EXPECT_EQ(application.documents(), QList<std::shared_ptr<platform::Document>>{untitled});
+    EXPECT_EQ(alerts.records.size(), 1);
 }

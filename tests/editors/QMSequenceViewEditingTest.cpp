@@ -161,7 +161,7 @@ TEST_F(QMSequenceViewEditingTest, DeleteToMarkWithoutAMarkChangesNothing)
     EXPECT_FALSE(undoManager.canUndo());
 }
 
-TEST_F(QMSequenceViewEditingTest, ABeepNamesNoUndoAction)
+TEST_F(QMSequenceViewEditingTest, WhatChangesNothingNamesNoUndoAction)
 {
     show("ACGT");
     view->setInsertionPoint(4);
@@ -171,6 +171,13 @@ TEST_F(QMSequenceViewEditingTest, ABeepNamesNoUndoAction)
     view->insertText(QStringLiteral("E"));
     EXPECT_EQ(view->beeps, 2);
     EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Typing"));
+    view->setSelectedRange({0, 1});
+    view->cut();
+    endEvent();
+    // Only white space over a caret changes nothing.
+    view->insertText(QStringLiteral(" \n"));
+    EXPECT_EQ(undoManager.undoActionName(), QStringLiteral("Cut"));
+    EXPECT_EQ(residuesOf(*sequence), "CGTA");
 }
 
 // A delegate that answers as told and counts the questions.

@@ -35,6 +35,19 @@ TEST_F(QMSequenceViewLayoutTest, MetricsFollowTheFontAndTheSpacings)
     EXPECT_DOUBLE_EQ(view->topMargin(), 6);
 }
 
+TEST_F(QMSequenceViewLayoutTest, TheLittleFontIsThreeQuartersOfTheResidueFont)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(16);
+    view->setFont(font);
+    EXPECT_DOUBLE_EQ(view->littleFont().pointSizeF(), 12);
+    // A font given to the widget as such, as an interface file does, counts too.
+    font.setPointSizeF(20);
+    static_cast<QWidget *>(view)->setFont(font);
+    EXPECT_DOUBLE_EQ(view->font().pointSizeF(), 20);
+    EXPECT_DOUBLE_EQ(view->littleFont().pointSizeF(), 15);
+}
+
 TEST_F(QMSequenceViewLayoutTest, ResiduesPerBlockNeverFallToZero)
 {
     view->setCharactersPerColumn(0);
@@ -231,6 +244,35 @@ TEST_F(QMSequenceViewDrawingTest, SelectionBandsCoverTheBlockGaps)
     EXPECT_EQ(image.pixelColor(9 + 120 + 3, 9), highlight());
     EXPECT_NE(image.pixelColor(9 + 2 * 126 + 6, 9), highlight());
     EXPECT_NE(image.pixelColor(9 + 7 * 12 + 6, 29), highlight());
+}
+
+// Pixels darker than mid grey in the rectangle.
+int inkIn(const QImage &image, const QRect &rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+TEST_F(QMSequenceViewDrawingTest, ResiduesAreDrawnInTheirCellsInTheChosenCase)
+{
+    show(QByteArray(200, 'W'));
+    view->setFrameSize({900, 400});
+    const QImage image = render();
+    // Every cell of the first block holds ink, the gap after it none.
+    for (quint32 i = 0; i < 10; ++i)
+        EXPECT_GT(inkIn(image, view->rectOfCharacterAtIndex(i).toRect()), 0) << i;
+    EXPECT_EQ(inkIn(image, QRect(9 + 120 + 1, 8, 4, 20)), 0);
+
+    show("acgtacgt");
+    const QImage lower = render();
+    show("ACGTACGT");
+    const QImage upper = render();
+    EXPECT_EQ(lower, upper);
+    view->setUppercase(false);
+    EXPECT_NE(render(), upper);
 }
 
 TEST_F(QMSequenceViewDrawingTest, PositionNumbersSitAtTheRightEdgeInRed)

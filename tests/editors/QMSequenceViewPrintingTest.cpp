@@ -29,8 +29,7 @@ bool printPages(QMView &view, const platform::PrintInfo &info)
 {
     QPrinter printer(QPrinter::HighResolution);
     info.applyToPrinter(printer);
-    platform::PrintOperation operation(&view, info);
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(info);
     const auto range = view.knowsPageRange();
     QPainter painter;
     bool printed = range && painter.begin(&printer);
@@ -46,7 +45,7 @@ bool printPages(QMView &view, const platform::PrintInfo &info)
         painter.restore();
     }
     printed = painter.end() && printed;
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
     return printed;
 }
 
@@ -71,8 +70,8 @@ TEST_F(QMSequenceViewPrintingTest, PagesBreakBetweenWholeLines)
 {
     view.setSequence(makeSequence(QByteArray(10000, 'A')));
     const QSizeF screenSize = view.frameSize();
-    platform::PrintOperation operation(&view, printInfo());
-    view.setCurrentPrintOperation(&operation);
+    const quint32 screenColumns = view.wrappedColumns();
+    view.beginPrinting(printInfo());
     const auto range = view.knowsPageRange();
     // Print lines are twice the cap height; no margins; 3 blocks fit in 400 points.
     EXPECT_DOUBLE_EQ(view.lineHeight(), 20);
@@ -87,8 +86,11 @@ TEST_F(QMSequenceViewPrintingTest, PagesBreakBetweenWholeLines)
     EXPECT_EQ(view.rectForPage(1), QRectF(0, 0, 400, 600));
     EXPECT_EQ(view.rectForPage(3), QRectF(0, 1200, 400, 600));
     EXPECT_EQ(view.locationOfPrintRect(view.rectForPage(3)), QPointF(0, 0));
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
     EXPECT_EQ(view.frameSize(), screenSize);
+    // Back to the screen's layout.
+    EXPECT_DOUBLE_EQ(view.topMargin(), 8);
+    EXPECT_EQ(view.wrappedColumns(), screenColumns);
 }
 
 TEST_F(QMSequenceViewPrintingTest, PrintedLineHeightIgnoresTheScreensExtraSpace)
@@ -96,32 +98,29 @@ TEST_F(QMSequenceViewPrintingTest, PrintedLineHeightIgnoresTheScreensExtraSpace)
     view.setLineSpacingMultiplier(0.5);
     EXPECT_DOUBLE_EQ(view.lineHeight(), 15);
     view.setSequence(makeSequence("ACGT"));
-    platform::PrintOperation operation(&view, printInfo());
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(printInfo());
     view.knowsPageRange();
     EXPECT_DOUBLE_EQ(view.lineHeight(), 10);
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 }
 
 TEST_F(QMSequenceViewPrintingTest, DegeneratePagesStillHoldOneBlockAndOneLine)
 {
     view.setSequence(makeSequence(QByteArray(100, 'A')));
     // Printable area 60 by 10: narrower than a block, shorter than a line.
-    platform::PrintOperation operation(&view, printInfo(QString(), {100, 50}, 20));
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(printInfo(QString(), {100, 50}, 20));
     const auto range = view.knowsPageRange();
     EXPECT_EQ(view.wrappedColumns(), 1u);
     EXPECT_EQ(view.linesPerPage(), 1u);
     ASSERT_TRUE(range);
     EXPECT_EQ(range->second, 10);
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 
     // An empty sequence prints one page with its position number.
     view.setSequence(makeSequence(""));
-    platform::PrintOperation empty(&view, printInfo());
-    view.setCurrentPrintOperation(&empty);
+    view.beginPrinting(printInfo());
     EXPECT_EQ(view.knowsPageRange()->second, 1);
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
 }
 
 TEST_F(QMSequenceViewPrintingTest, PrintsALongSequenceToAPdf)
@@ -146,15 +145,14 @@ TEST_F(QMSequenceViewPrintingTest, PrintsWithTheRealFontMetrics)
     const QString pdf = directory.filePath(QStringLiteral("measured.pdf"));
     view.setFontMeasure(nullptr);
     view.setSequence(makeSequence(QByteArray(20000, 'G')));
-    platform::PrintOperation operation(&view, printInfo(pdf));
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(printInfo(pdf));
     const int pages = view.knowsPageRange()->second;
     // DejaVu Sans Mono at 12 points: caps of about 8.8 points, letters 7.2 wide.
     EXPECT_NEAR(view.fontHeight(), 8.75, 0.3);
     EXPECT_NEAR(view.fontWidth(), 7.22, 0.1);
     const quint32 perPage = view.linesPerPage() * view.charactersPerLine();
     EXPECT_EQ(pages, int((20000 + perPage - 1) / perPage));
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
     ASSERT_TRUE(printPages(view, printInfo(pdf)));
     EXPECT_EQ(pdfPageCount(pdf), pages);
 }
@@ -164,12 +162,27 @@ TEST_F(QMSequenceViewPrintingTest, ThePlatformPrintOperationPrintsEveryPage)
     QTemporaryDir directory;
     const QString pdf = directory.filePath(QStringLiteral("operation.pdf"));
     // Small paper: 130 by 100 printable, one block and 5 lines a page.
+    const platform::PrintInfo info = printInfo(pdf, {150, 120}, 10);
     view.setSequence(makeSequence(QByteArray(120, 'T')));
-    platform::PrintOperation operation(&view, printInfo(pdf, {150, 120}, 10));
-    view.setCurrentPrintOperation(&operation);
+    view.beginPrinting(info);
+    platform::PrintOperation operation(&view, info);
     EXPECT_EQ(operation.pageRects().size(), 3);
     ASSERT_TRUE(operation.runOperation());
-    view.setCurrentPrintOperation(nullptr);
+    view.endPrinting();
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+
+    // Printed without being told, the view takes the application's print information.
+    platform::PrintInfo &shared = platform::PrintInfo::sharedPrintInfo();
+    const platform::PrintInfo saved = shared;
+    shared = info;
+    QFile::remove(pdf);
+    TestSequenceView untold;
+    untold.setFontMeasure(&exactMetrics);
+    untold.setSequence(makeSequence(QByteArray(120, 'T')));
+    platform::PrintOperation plain(&untold, shared);
+    const bool printed = plain.runOperation();
+    shared = saved;
+    ASSERT_TRUE(printed);
     EXPECT_EQ(pdfPageCount(pdf), 3);
 }
 

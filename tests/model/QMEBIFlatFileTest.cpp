@@ -191,10 +191,80 @@ TEST(QMEBIFlatFileReading, FeatureTable)
     EXPECT_EQ(entry.features[1]->key(), "gene");
     EXPECT_EQ(locationText(entry.features[1]), "complement(5..8)");
     EXPECT_EQ(locationText(entry.features[2]), "<1..2");
-    // A location outside the grammar (the old Swiss-Prot columns) keeps the feature.
+    // A location outside the grammar (the old Swiss-Prot columns) keeps its text and marks
+    // no residues.
     EXPECT_EQ(entry.features[3]->key(), "CHAIN");
-    EXPECT_FALSE(entry.features[3]->location());
+    ASSERT_TRUE(entry.features[3]->location());
+    EXPECT_TRUE(entry.features[3]->location()->hasUnparsedDescriptor());
+    EXPECT_EQ(locationText(entry.features[3]), "1    141       Hemoglobin subunit alpha.");
+    EXPECT_TRUE(entry.features[3]->location()->rangesInSequence(nullptr).isEmpty());
     EXPECT_EQ(qualifierTexts(entry.features[3]), QStringList{"FTId=PRO_0000052653."});
+    EXPECT_FALSE(entry.features[0]->location()->hasUnparsedDescriptor());
+}
+
+// Opening and saving never drops a feature: one whose location does not parse writes its
+// text back, whichever form the entry has.
+TEST(QMSequenceEbi, UnparsableLocationsSurviveSaving)
+{
+    struct Case
+    {
+        const char *format;
+        QByteArray entry;
+        // Key, location text and qualifiers of each feature, as read the first time.
+        QStringList features;
+    };
+    const Case cases[] = {
+        {"embl",
+         "ID   X1; SV 1; linear; DNA; STD; SYN; 20 BP.\n"
+         "FT   CDS             join(1..5,\n"
+         "FT                   bogus)\n"
+         "FT                   /gene=\"abc\"\n"
+         "FT   misc_feature    <1..>20\n"
+         "FT   gene\n"
+         "FT                   /note=\"no location at all\"\n"
+         "FT   repeat_region   one-of(1,2\n"
+         "SQ   Sequence 20 BP;\n"
+         "     acgtacgtac gtacgtacgt                                              20\n"
+         "//\n",
+         {"CDS|join(1..5, bogus)|gene=\"abc\"", "misc_feature|<1..>20|",
+          "gene||note=\"no location at all\"", "repeat_region|one-of(1,2|"}},
+        {"swissprot",
+         "ID   HBA_HUMAN      STANDARD;      PRT;   10 AA.\n"
+         "FT   INIT_MET      1      1\n"
+         "FT   CHAIN         2    141       Hemoglobin subunit alpha, a description\n"
+         "FT                                that goes on.\n"
+         "FT                                /FTId=PRO_0000052653.\n"
+         "FT   VARIANT       ?     ?        Missing.\n"
+         "FT   DOMAIN          1..10\n"
+         "SQ   SEQUENCE   10 AA;  1000 MW;  0 CRC64;\n"
+         "     MVLSPADKTN\n"
+         "//\n",
+         {"INIT_MET|1      1|",
+          "CHAIN|2    141       Hemoglobin subunit alpha, a description that goes on.|"
+          "FTId=PRO_0000052653.",
+          "VARIANT|?     ?        Missing.|", "DOMAIN|1..10|"}},
+    };
+    const auto summaries = [](const QMSequence &sequence) {
+        QStringList texts;
+        for (const QMFeaturePtr &feature : sequence.features())
+            texts << feature->key() + u'|' + locationText(feature) + u'|' +
+                         qualifierTexts(feature).join(u';');
+        return texts;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        QMSequence opened;
+        ASSERT_TRUE(opened.parseData(c.entry, c.format));
+        EXPECT_EQ(summaries(opened), c.features);
+
+        const QByteArray saved = written(opened);
+        QMSequence reopened;
+        ASSERT_TRUE(reopened.parseData(saved, c.format));
+        EXPECT_EQ(summaries(reopened), c.features) << saved.constData();
+        EXPECT_TRUE(reopened.isEqualToSequence(opened));
+        // Saved again, the entry does not change any more.
+        EXPECT_EQ(written(reopened), saved);
+    }
 }
 
 TEST(QMEBIFlatFileReading, ResidueLines)

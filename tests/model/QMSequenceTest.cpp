@@ -239,6 +239,32 @@ TEST(QMSequence, EditsGuessTheTypeOfAnUntypedRecord)
     EXPECT_TRUE(untyped->moleculeType().isUnknown());
 }
 
+TEST(QMSequence, GuessCountsTheFirst5000Residues)
+{
+    const struct
+    {
+        QByteArray residues;
+        quint32 flags;
+    } cases[] = {
+        // Counted in runs: the protein letters after the first 4095 residues still count.
+        {QByteArray(4095, 'A') + QByteArray(905, 'E'), 0x4},
+        {QByteArray(4096, 'A') + 'E', 0x4},
+        // A count reaching 5000 does not spill into the next one.
+        {QByteArray(5000, 'U'), 0x12},
+        {QByteArray(4500, '-') + QByteArray(500, 'a'), 0xA},
+        // Residues after the first 5000 are not looked at.
+        {QByteArray(5000, 'A') + QByteArray(100, 'E'), 0xA},
+        {QByteArray(4990, 'M') + QByteArray(300, '1'), 0x4},
+        {QByteArray(4700, 'M') + QByteArray(300, '1'), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.residues.size());
+        QMSequence sequence;
+        sequence.insertData(c.residues, 0);
+        EXPECT_EQ(sequence.moleculeType().flags(), c.flags);
+    }
+}
+
 TEST(QMSequence, GuessTransformsTheCurrentType)
 {
     // A typed record is not guessed after edits, but an explicit guess keeps "circular".

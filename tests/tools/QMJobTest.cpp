@@ -33,6 +33,11 @@ struct TransitionCase
     QStringList notifications;
 };
 
+void PrintTo(const TransitionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 void perform(QMJob &job, Operation operation)
 {
     switch (operation) {
