@@ -5,7 +5,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -47,11 +46,14 @@ public:
         return {0, (page - 1) * m_pageSize.height(), m_pageSize.width(), m_pageSize.height()};
     }
 
-protected:
-    void paintEvent(QPaintEvent *event) override
+    // Drawn as text, not through a bitmap of the widget.
+    bool drawsPages() const override { return true; }
+    void drawPageRect(QPainter &painter, const QRectF &rect) override
     {
-        QPainter painter(this);
-        m_document->drawContents(&painter, event->rect());
+        painter.save();
+        painter.translate(-rect.topLeft());
+        m_document->drawContents(&painter, rect);
+        painter.restore();
     }
 
 private:

@@ -141,8 +141,9 @@ public:
     void setPrintSettings(const PrintSettings &settings) { m_printSettings = settings; }
     // Enters print mode (beginDocument) with the print information of the run; endPrinting
     // leaves it (endDocument).
-    void beginPrinting(const platform::PrintInfo &printInfo);
-    void endPrinting();
+    bool drawsPages() const override { return true; }
+    void beginPrinting(const platform::PrintInfo &printInfo) override;
+    void endPrinting() override;
     bool isPrinting() const { return m_printing; }
     // That of the run; outside printing, the application's.
     const platform::PrintInfo &printInfo() const;
@@ -169,7 +170,7 @@ public:
     // Draws the page's rectangle of the view with the painter's origin at its top-left
     // corner and its units in points: the printing layer's drawing step, which keeps the
     // page in vector form at any resolution.
-    void drawPageRect(QPainter &painter, const QRectF &rect);
+    void drawPageRect(QPainter &painter, const QRectF &rect) override;
 
 signals:
     void frameChanged();

@@ -206,8 +206,8 @@ QString sharedName(QByteArrayView bytes)
     return name;
 }
 
-// Line texts of one location or qualifier value, kept as views into the entry until the
-// text is made, so that a text of one line is decoded without an intermediate copy.
+// Line texts of one field, location or qualifier value, kept as views into the entry until
+// the text is made, so that a text of one line is decoded without an intermediate copy.
 class LineTexts
 {
 public:
@@ -215,11 +215,11 @@ public:
     void add(QByteArrayView line) { m_lines.append(line); }
     bool isEmpty() const { return m_lines.isEmpty(); }
 
-    // The texts joined, with one blank between lines or none.
+    // The texts joined, with one blank between lines or none; a null view without lines.
     QByteArrayView joined(bool withBlank)
     {
-        if (m_lines.size() == 1)
-            return m_lines.front();
+        if (m_lines.size() <= 1)
+            return m_lines.isEmpty() ? QByteArrayView() : m_lines.front();
         m_buffer.resize(0);
         for (QByteArrayView line : std::as_const(m_lines)) {
             if (withBlank && !m_buffer.isEmpty())
@@ -316,7 +316,9 @@ private:
         if (!m_isOpen)
             return;
         finishQualifier();
-        m_features.append(QMFeature::featureWithKey(sharedName(m_key), location(), m_qualifiers));
+        m_features.append(QMFeature::featureWithKey(
+            sharedName(m_key), location(),
+            QList<QMFeatureQualifierPtr>(m_qualifiers.cbegin(), m_qualifiers.cend())));
         m_qualifiers.clear();
         m_location.clear();
         m_isOpen = false;
@@ -325,7 +327,8 @@ private:
     QByteArrayView m_key;
     LineTexts m_location;
     LineTexts m_qualifier;
-    QList<QMFeatureQualifierPtr> m_qualifiers;
+    // Gathered here and then copied into a list of their exact number.
+    QVarLengthArray<QMFeatureQualifierPtr, 16> m_qualifiers;
     QList<QMFeaturePtr> m_features;
     bool m_isOpen = false;
     bool m_isTranslation = false;
@@ -359,14 +362,11 @@ public:
     }
 
 private:
-    // Continuation lines of free text are joined with one blank.
-    static void appendJoined(QByteArray &field, QByteArrayView text)
+    // Continuation lines of free text are joined with one blank; empty ones add nothing.
+    static void appendJoined(LineTexts &field, QByteArrayView text)
     {
-        if (text.isEmpty())
-            return;
-        if (!field.isEmpty())
-            field.append(' ');
-        field.append(text);
+        if (!text.isEmpty())
+            field.add(text);
     }
 
     void readResidues(QByteArrayView line)
@@ -427,7 +427,7 @@ private:
     // and the Swiss-Prot forms.
     void readIdentification(QByteArrayView text)
     {
-        QList<QByteArrayView> parts;
+        QVarLengthArray<QByteArrayView, 8> parts;
         for (qsizetype start = 0;;) {
             const qsizetype semicolon = text.indexOf(';', start);
             const qsizetype end = semicolon < 0 ? text.size() : semicolon;
@@ -470,24 +470,24 @@ private:
 
     void finish()
     {
-        m_entry.accessionNumbers = decode(m_accessionNumbers);
-        m_entry.description = decode(m_description);
-        m_entry.keywords = decode(m_keywords);
-        m_entry.organismSpecies = decode(m_organismSpecies);
-        m_entry.organismClassification = decode(m_organismClassification);
-        m_entry.organelle = decode(m_organelle);
+        m_entry.accessionNumbers = decode(m_accessionNumbers.joined(true));
+        m_entry.description = decode(m_description.joined(true));
+        m_entry.keywords = decode(m_keywords.joined(true));
+        m_entry.organismSpecies = decode(m_organismSpecies.joined(true));
+        m_entry.organismClassification = decode(m_organismClassification.joined(true));
+        m_entry.organelle = decode(m_organelle.joined(true));
         m_entry.features = m_features.takeFeatures();
         m_entry.residues = m_residues.take();
     }
 
     LineScanner m_lines;
     QMEBIFlatFile::Entry &m_entry;
-    QByteArray m_accessionNumbers;
-    QByteArray m_description;
-    QByteArray m_keywords;
-    QByteArray m_organismSpecies;
-    QByteArray m_organismClassification;
-    QByteArray m_organelle;
+    LineTexts m_accessionNumbers;
+    LineTexts m_description;
+    LineTexts m_keywords;
+    LineTexts m_organismSpecies;
+    LineTexts m_organismClassification;
+    LineTexts m_organelle;
     FeatureCollector m_features;
     ResidueSink m_residues;
 };

@@ -1,7 +1,5 @@
 #include "platform/NotificationCenter.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 
 namespace platform {
@@ -38,11 +36,7 @@ ObserverToken NotificationCenter::addObserver(const void *observer, const QStrin
                                               const void *object, NotificationHandler handler)
 {
     const quint64 id = m_nextId++;
-    EntryList &entries = m_byObject[ObjectKey{object}];
-    // Most objects are watched for a will and a did notification.
-    if (entries.empty())
-        entries.reserve(2);
-    entries.push_back(
+    m_byObject[ObjectKey{object}].push_back(
         std::make_shared<Entry>(Entry{id, observer, name, object, std::move(handler)}));
     return ObserverToken(this, id, object);
 }

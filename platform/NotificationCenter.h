@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariantMap>
 
 #include <functional>
@@ -79,7 +80,8 @@ private:
         NotificationHandler handler;
         bool alive = true;
     };
-    using EntryList = std::vector<std::shared_ptr<Entry>>;
+    // Most objects are watched for a will and a did notification: room for two in place.
+    using EntryList = QVarLengthArray<std::shared_ptr<Entry>, 2>;
     // Objects made one after another lie close in memory. Hashed by address, in order, their
     // lists lie close in the table too, where a scrambling hash would miss the cache at each
     // registration for the features of a freshly read record.

@@ -91,31 +91,52 @@ bool PrintOperation::printTo(QPrinter &printer) const
         return false;
     if (QLayout *layout = m_view->layout())
         layout->activate();
+    auto *pagination = dynamic_cast<PrintPagination *>(m_view.data());
+    PrintPagination *drawer = pagination && pagination->drawsPages() ? pagination : nullptr;
+    if (drawer)
+        drawer->beginPrinting(m_printInfo);
+    const bool printed = printPages(printer, pagination, drawer);
+    if (drawer)
+        drawer->endPrinting();
+    return printed;
+}
+
+bool PrintOperation::printPages(QPrinter &printer, PrintPagination *pagination,
+                                PrintPagination *drawer) const
+{
     const QList<QRectF> rects = pageRects();
     QPainter painter;
     if (rects.isEmpty() || !painter.begin(&printer))
         return false;
     const double pointsToDevice = printer.resolution() / 72.0;
     const QSizeF printable = printableSize();
-    auto *pagination = dynamic_cast<PrintPagination *>(m_view.data());
     const double factor = pagination && pagination->knowsPageRange() ? 1 : scale();
     for (qsizetype page = 0; page < rects.size(); ++page) {
         if (page > 0 && !printer.newPage())
             return false;
         const QRectF rect = rects.at(page);
-        QPointF origin = pagination ? pagination->locationOfPrintRect(rect) : QPointF();
-        const QSizeF printed = rect.size() * factor;
-        if (m_printInfo.isHorizontallyCentered() && printed.width() < printable.width())
-            origin.rx() += (printable.width() - printed.width()) / 2;
-        if (m_printInfo.isVerticallyCentered() && printed.height() < printable.height())
-            origin.ry() += (printable.height() - printed.height()) / 2;
+        QPointF origin;
+        if (pagination) {
+            // A view that places its pages does its own centring.
+            origin = pagination->locationOfPrintRect(rect);
+        } else {
+            const QSizeF size = rect.size() * factor;
+            if (m_printInfo.isHorizontallyCentered() && size.width() < printable.width())
+                origin.rx() += (printable.width() - size.width()) / 2;
+            if (m_printInfo.isVerticallyCentered() && size.height() < printable.height())
+                origin.ry() += (printable.height() - size.height()) / 2;
+        }
         painter.save();
         painter.scale(pointsToDevice, pointsToDevice);
         painter.translate(origin);
         painter.scale(factor, factor);
-        painter.translate(-rect.topLeft());
-        m_view->render(&painter, rect.topLeft().toPoint(), QRegion(rect.toAlignedRect()),
-                       QWidget::DrawChildren);
+        if (drawer) {
+            drawer->drawPageRect(painter, rect);
+        } else {
+            painter.translate(-rect.topLeft());
+            m_view->render(&painter, rect.topLeft().toPoint(), QRegion(rect.toAlignedRect()),
+                           QWidget::DrawChildren);
+        }
         painter.restore();
     }
     return painter.end();

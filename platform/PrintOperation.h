@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class PrintPagination;
+
 // Prints a view with a print information: the view's own pages when it implements
 // PrintPagination, else the pages its size needs under the pagination modes. A PDF output
 // file in the print information needs no printer.
@@ -38,6 +40,8 @@ public:
 
 private:
     bool printTo(QPrinter &printer) const;
+    // The drawer, when there is one, draws the pages itself; others are rendered.
+    bool printPages(QPrinter &printer, PrintPagination *pagination, PrintPagination *drawer) const;
     QSizeF printableSize() const;
 
     QPointer<QWidget> m_view;

@@ -67,11 +67,7 @@ TEST(QMHelpWindowController, ALongDocumentPrintsAllItsPagesAtThePageWidth)
     platform::PrintInfo info = controller->printInfo();
     EXPECT_EQ(platform::PrintOperation(printed, info).pageRects().size(), range->second);
 
-    // Printing rasterises each page at the printer's resolution; two pages show it works.
-    controller->helpView()->setHtml(html.left(html.size() / 8));
-    printed = controller->printableViewWithPrintSize(page);
-    const int pages = dynamic_cast<platform::PrintPagination *>(printed)->knowsPageRange()->second;
-    ASSERT_GE(pages, 2);
+    const int pages = range->second;
     QTemporaryDir folder;
     info.setOutputFileName(folder.filePath(QStringLiteral("help.pdf")));
     ASSERT_TRUE(platform::PrintOperation(printed, info).runOperation());

@@ -157,33 +157,22 @@ TEST_F(QMSequenceViewPrintingTest, PrintsWithTheRealFontMetrics)
     EXPECT_EQ(pdfPageCount(pdf), pages);
 }
 
-TEST_F(QMSequenceViewPrintingTest, ThePlatformPrintOperationPrintsEveryPage)
+TEST_F(QMSequenceViewPrintingTest, ThePlatformPrintOperationDrawsEveryPageAsVectors)
 {
     QTemporaryDir directory;
     const QString pdf = directory.filePath(QStringLiteral("operation.pdf"));
     // Small paper: 130 by 100 printable, one block and 5 lines a page.
     const platform::PrintInfo info = printInfo(pdf, {150, 120}, 10);
     view.setSequence(makeSequence(QByteArray(120, 'T')));
-    view.beginPrinting(info);
     platform::PrintOperation operation(&view, info);
-    EXPECT_EQ(operation.pageRects().size(), 3);
     ASSERT_TRUE(operation.runOperation());
-    view.endPrinting();
+    EXPECT_FALSE(view.isPrinting());
     EXPECT_EQ(pdfPageCount(pdf), 3);
 
-    // Printed without being told, the view takes the application's print information.
-    platform::PrintInfo &shared = platform::PrintInfo::sharedPrintInfo();
-    const platform::PrintInfo saved = shared;
-    shared = info;
-    QFile::remove(pdf);
-    TestSequenceView untold;
-    untold.setFontMeasure(&exactMetrics);
-    untold.setSequence(makeSequence(QByteArray(120, 'T')));
-    platform::PrintOperation plain(&untold, shared);
-    const bool printed = plain.runOperation();
-    shared = saved;
-    ASSERT_TRUE(printed);
-    EXPECT_EQ(pdfPageCount(pdf), 3);
+    // Rendering the widget would have sent each page through a bitmap.
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("/Subtype /Image"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -306,4 +307,21 @@ TEST_F(QMSequenceWindowControllerTest, AWindowThatGoesLeavesItsViewLocked)
     QApplication::processEvents();
     EXPECT_TRUE(lock->locked());
     EXPECT_FALSE(lock->tryUnlock());
+}
+
+TEST_F(QMSequenceWindowControllerTest, PrintingWithoutThePanelWritesTheSequencesPages)
+{
+    QMSequenceWindowController *controller =
+        openFile(QStringLiteral("entry.embl"), samples::emblWithFeature);
+    ASSERT_TRUE(controller);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("sequence.pdf"));
+    controller->printInfo().setOutputFileName(pdf);
+    QObject sender;
+    sender.setProperty(platform::ActionDispatcher::TagProperty, 1);
+    ASSERT_TRUE(controller->performAction(QStringLiteral("print:"), &sender));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll().count("/Type /Page\n"), 1);
+    EXPECT_TRUE(alerts.records.isEmpty());
 }
