@@ -146,32 +146,38 @@ public:
     // The factories give none (and never an error) when no document can be made.
     std::shared_ptr<QMDocument> makeUntitledSequenceDocumentAsAlignment(bool alignment,
                                                                         platform::Error *error);
-    std::shared_ptr<QMDocument> makeUntitledSequenceDocumentWithObject(
-        const platform::AnyObject &object, platform::Error *error);
-    std::shared_ptr<QMDocument> makeUntitledTraceDocumentWithObject(
-        const platform::AnyObject &object, platform::Error *error);
-    std::shared_ptr<QMDocument> makeUntitledMoleculeStructureDocumentWithObject(
-        const platform::AnyObject &object, platform::Error *error);
+    std::shared_ptr<QMDocument>
+    makeUntitledSequenceDocumentWithObject(const platform::AnyObject &object,
+                                           platform::Error *error);
+    std::shared_ptr<QMDocument>
+    makeUntitledTraceDocumentWithObject(const platform::AnyObject &object, platform::Error *error);
+    std::shared_ptr<QMDocument>
+    makeUntitledMoleculeStructureDocumentWithObject(const platform::AnyObject &object,
+                                                    platform::Error *error);
     std::shared_ptr<QMDocument> makeUntitledDatabaseDocumentError(platform::Error *error);
     // Lists the document; with display (and UI) makes and shows its windows, then runs its
     // special set-up when asked.
-    std::shared_ptr<QMDocument> openUntitledSequenceDocumentAsAlignment(
-        bool alignment, bool display, bool specialSetup, platform::Error *error);
-    std::shared_ptr<QMDocument> openUntitledSequenceDocumentWithObject(
-        const platform::AnyObject &object, bool display, bool specialSetup, platform::Error *error);
-    std::shared_ptr<QMDocument> openUntitledTraceDocumentWithObject(
-        const platform::AnyObject &object, bool display, bool specialSetup, platform::Error *error);
-    std::shared_ptr<QMDocument> openUntitledMoleculeStructureDocumentWithObject(
-        const platform::AnyObject &object, bool display, bool specialSetup, platform::Error *error);
-    std::shared_ptr<QMDocument> openUntitledDatabaseDocumentAndDisplay(bool display,
-                                                                       bool specialSetup,
-                                                                       platform::Error *error);
+    std::shared_ptr<QMDocument> openUntitledSequenceDocumentAsAlignment(bool alignment,
+                                                                        bool display,
+                                                                        bool specialSetup,
+                                                                        platform::Error *error);
+    std::shared_ptr<QMDocument>
+    openUntitledSequenceDocumentWithObject(const platform::AnyObject &object, bool display,
+                                           bool specialSetup, platform::Error *error);
+    std::shared_ptr<QMDocument>
+    openUntitledTraceDocumentWithObject(const platform::AnyObject &object, bool display,
+                                        bool specialSetup, platform::Error *error);
+    std::shared_ptr<QMDocument>
+    openUntitledMoleculeStructureDocumentWithObject(const platform::AnyObject &object, bool display,
+                                                    bool specialSetup, platform::Error *error);
+    std::shared_ptr<QMDocument>
+    openUntitledDatabaseDocumentAndDisplay(bool display, bool specialSetup, platform::Error *error);
     // Nothing for any type: untitled documents come from the factories.
     std::shared_ptr<platform::Document> makeUntitledDocumentOfType(const QString &typeName,
                                                                    platform::Error *error) override;
     // A single-sequence document without special set-up.
-    std::shared_ptr<platform::Document> openUntitledDocumentAndDisplay(bool display,
-                                                                       platform::Error *error) override;
+    std::shared_ptr<platform::Document>
+    openUntitledDocumentAndDisplay(bool display, platform::Error *error) override;
 
     // Menu actions; a sender whose tag is 1 asks for the new document's special set-up.
     void newDocument(QObject *sender) override;
@@ -223,8 +229,8 @@ private:
     // The EMBOSS submenus of a new menu bar fill when first shown.
     void prepareMainMenu(QMenuBar *bar);
     std::shared_ptr<QMDocument> makeUntitledDocumentOfClass(const QString &className,
-                                                           const platform::AnyObject &object,
-                                                           platform::Error *error);
+                                                            const platform::AnyObject &object,
+                                                            platform::Error *error);
     std::shared_ptr<QMDocument> openUntitledDocument(std::shared_ptr<QMDocument> document,
                                                      bool display, bool specialSetup,
                                                      platform::Error *error);

@@ -141,39 +141,45 @@ std::shared_ptr<QMDocument> QMAppController::makeUntitledDocumentOfClass(
     return maker ? maker(object) : nullptr;
 }
 
-std::shared_ptr<QMDocument> QMAppController::makeUntitledSequenceDocumentAsAlignment(
-    bool alignment, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::makeUntitledSequenceDocumentAsAlignment(bool alignment, platform::Error *error)
 {
-    const platform::AnyObject empty = alignment ? platform::AnyObject(QMSequenceArray::array())
-                                                : platform::AnyObject(std::make_shared<QMSequence>());
+    const platform::AnyObject empty = alignment
+                                          ? platform::AnyObject(QMSequenceArray::array())
+                                          : platform::AnyObject(std::make_shared<QMSequence>());
     return makeUntitledDocumentOfClass(SequenceDocumentClassName, empty, error);
 }
 
-std::shared_ptr<QMDocument> QMAppController::makeUntitledSequenceDocumentWithObject(
-    const platform::AnyObject &object, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::makeUntitledSequenceDocumentWithObject(const platform::AnyObject &object,
+                                                        platform::Error *error)
 {
     return makeUntitledDocumentOfClass(SequenceDocumentClassName, object, error);
 }
 
-std::shared_ptr<QMDocument> QMAppController::makeUntitledTraceDocumentWithObject(
-    const platform::AnyObject &object, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::makeUntitledTraceDocumentWithObject(const platform::AnyObject &object,
+                                                     platform::Error *error)
 {
     return makeUntitledDocumentOfClass(QMTraceDocumentClassName, object, error);
 }
 
-std::shared_ptr<QMDocument> QMAppController::makeUntitledMoleculeStructureDocumentWithObject(
-    const platform::AnyObject &object, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::makeUntitledMoleculeStructureDocumentWithObject(const platform::AnyObject &object,
+                                                                 platform::Error *error)
 {
     return makeUntitledDocumentOfClass(QMMoleculeStructureDocumentClassName, object, error);
 }
 
-std::shared_ptr<QMDocument> QMAppController::makeUntitledDatabaseDocumentError(platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::makeUntitledDatabaseDocumentError(platform::Error *error)
 {
     return makeUntitledDocumentOfClass(QMDatabaseDocumentClassName, {}, error);
 }
 
-std::shared_ptr<QMDocument> QMAppController::openUntitledDocument(
-    std::shared_ptr<QMDocument> document, bool display, bool specialSetup, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::openUntitledDocument(std::shared_ptr<QMDocument> document, bool display,
+                                      bool specialSetup, platform::Error *error)
 {
     if (error)
         *error = {};
@@ -189,8 +195,9 @@ std::shared_ptr<QMDocument> QMAppController::openUntitledDocument(
     return document;
 }
 
-std::shared_ptr<QMDocument> QMAppController::openUntitledSequenceDocumentAsAlignment(
-    bool alignment, bool display, bool specialSetup, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::openUntitledSequenceDocumentAsAlignment(bool alignment, bool display,
+                                                         bool specialSetup, platform::Error *error)
 {
     return openUntitledDocument(makeUntitledSequenceDocumentAsAlignment(alignment, error), display,
                                 specialSetup, error);
@@ -217,21 +224,22 @@ std::shared_ptr<QMDocument> QMAppController::openUntitledMoleculeStructureDocume
                                 display, specialSetup, error);
 }
 
-std::shared_ptr<QMDocument> QMAppController::openUntitledDatabaseDocumentAndDisplay(
-    bool display, bool specialSetup, platform::Error *error)
+std::shared_ptr<QMDocument>
+QMAppController::openUntitledDatabaseDocumentAndDisplay(bool display, bool specialSetup,
+                                                        platform::Error *error)
 {
     return openUntitledDocument(makeUntitledDatabaseDocumentError(error), display, specialSetup,
                                 error);
 }
 
 std::shared_ptr<platform::Document> QMAppController::makeUntitledDocumentOfType(const QString &,
-                                                                               platform::Error *)
+                                                                                platform::Error *)
 {
     return nullptr;
 }
 
-std::shared_ptr<platform::Document> QMAppController::openUntitledDocumentAndDisplay(
-    bool display, platform::Error *error)
+std::shared_ptr<platform::Document>
+QMAppController::openUntitledDocumentAndDisplay(bool display, platform::Error *error)
 {
     return openUntitledSequenceDocumentAsAlignment(false, display, false, error);
 }
@@ -261,9 +269,8 @@ void QMAppController::newDocument(QObject *sender)
 void QMAppController::newSingleSequenceDocument(QObject *sender)
 {
     platform::Error error;
-    if (!openUntitledSequenceDocumentAsAlignment(false, true,
-                                                 platform::ActionDispatcher::tag(sender) == 1,
-                                                 &error) &&
+    if (!openUntitledSequenceDocumentAsAlignment(
+            false, true, platform::ActionDispatcher::tag(sender) == 1, &error) &&
         !error.description.isEmpty())
         presentError(error);
 }
@@ -271,9 +278,8 @@ void QMAppController::newSingleSequenceDocument(QObject *sender)
 void QMAppController::newMultiSequenceDocument(QObject *sender)
 {
     platform::Error error;
-    if (!openUntitledSequenceDocumentAsAlignment(true, true,
-                                                 platform::ActionDispatcher::tag(sender) == 1,
-                                                 &error) &&
+    if (!openUntitledSequenceDocumentAsAlignment(
+            true, true, platform::ActionDispatcher::tag(sender) == 1, &error) &&
         !error.description.isEmpty())
         presentError(error);
 }
@@ -385,8 +391,7 @@ bool QMAppController::openHelpAddress(int tag)
     if (address.isEmpty() && tag == ProductPageTag)
         return showHelpWindowWithTag(ReadMeTag);
     const QString scheme = address.scheme();
-    if (address.isEmpty() ||
-        !(scheme == u"http" || scheme == u"https" || scheme == u"mailto"))
+    if (address.isEmpty() || !(scheme == u"http" || scheme == u"https" || scheme == u"mailto"))
         return false;
     QDesktopServices::openUrl(address);
     return true;
@@ -403,7 +408,8 @@ bool QMAppController::showHelpForEMBOSSCommand(const QString &programName)
 
 // Stray window controllers
 
-void QMAppController::addStrayWindowController(std::unique_ptr<platform::WindowController> controller)
+void QMAppController::addStrayWindowController(
+    std::unique_ptr<platform::WindowController> controller)
 {
     if (!controller)
         return;
@@ -415,9 +421,11 @@ void QMAppController::addStrayWindowController(std::unique_ptr<platform::WindowC
 
 void QMAppController::strayWindowWillClose(platform::WindowController *controller)
 {
-    const auto kept = std::find_if(
-        m_strayWindowControllers.begin(), m_strayWindowControllers.end(),
-        [controller](const std::unique_ptr<platform::WindowController> &c) { return c.get() == controller; });
+    const auto kept =
+        std::find_if(m_strayWindowControllers.begin(), m_strayWindowControllers.end(),
+                     [controller](const std::unique_ptr<platform::WindowController> &c) {
+                         return c.get() == controller;
+                     });
     if (kept == m_strayWindowControllers.end())
         return;
     // Code of the closing window still runs for it until the current event ends.
@@ -478,7 +486,8 @@ void QMAppController::populateEMBOSSMenu(QMenu *menu)
 {
     if (!m_EMBOSSPrograms) {
         const QMQuarrowController &tools = QMQuarrowController::sharedInstance();
-        m_EMBOSSPrograms.emplace(tools.EMBOSSCommandCategories(), tools.EMBOSSCommandDescriptions());
+        m_EMBOSSPrograms.emplace(tools.EMBOSSCommandCategories(),
+                                 tools.EMBOSSCommandDescriptions());
     }
     populateEMBOSSMenuWithPrograms(menu, m_EMBOSSPrograms->first, m_EMBOSSPrograms->second);
 }
@@ -507,7 +516,8 @@ void QMAppController::populateEMBOSSMenuWithPrograms(QMenu *menu, const QStringL
         QMenu *level = menus.value(description.value(QStringLiteral("category")).toString());
         if (!level)
             continue;
-        QAction *item = itemTitledOrInserted(level, description.value(QStringLiteral("title")).toString());
+        QAction *item =
+            itemTitledOrInserted(level, description.value(QStringLiteral("title")).toString());
         if (!item->property(platform::ActionDispatcher::ActionProperty).isValid()) {
             item->setProperty(platform::ActionDispatcher::ActionProperty, LaunchEMBOSSToolAction);
             platform::ActionDispatcher::shared().attachMenuItem(item, this);
@@ -525,7 +535,8 @@ void QMAppController::launchEMBOSSTool(QObject *sender)
     QString name = item ? item->data().toString() : QString();
     if (name.isEmpty())
         name = EMBOSSLauncherName;
-    const QString path = QMQuarrowController::sharedInstance().pathToEMBOSSKaptainScriptForCommand(name);
+    const QString path =
+        QMQuarrowController::sharedInstance().pathToEMBOSSKaptainScriptForCommand(name);
     if (!QMCommandRunner::launchCommandAtPath(path, {}, {}))
         runAlert(QStringLiteral("Untable to laucnh EMBOSS tool"),
                  QStringLiteral("The command \"%1\" couldn't be launched by %2. Try running it "

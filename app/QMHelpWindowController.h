@@ -21,8 +21,8 @@ public:
     static std::unique_ptr<QMHelpWindowController> readMeWindowController();
     static std::unique_ptr<QMHelpWindowController> releaseNotesWindowController();
     static std::unique_ptr<QMHelpWindowController> FAQWindowController();
-    static std::unique_ptr<QMHelpWindowController> helpWindowControllerWithFileName(
-        const QString &fileName, const QString &title);
+    static std::unique_ptr<QMHelpWindowController>
+    helpWindowControllerWithFileName(const QString &fileName, const QString &title);
     // The help document of that resource name; null after the missing-resource alert.
     static QString pathForHelpDocument(const QString &fileName);
 

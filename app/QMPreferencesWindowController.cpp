@@ -173,7 +173,9 @@ void QMPreferencesWindowController::bindDefaultsControls()
         const QString key = control->property(DefaultsKeyProperty).toString();
         if (key.isEmpty())
             continue;
-        const auto store = [key](const QVariant &value) { defaultsController().setValue(value, key); };
+        const auto store = [key](const QVariant &value) {
+            defaultsController().setValue(value, key);
+        };
         const auto show = [control, key] {
             const QVariant value = defaultsController().value(key);
             const QSignalBlocker quiet(control);
@@ -233,7 +235,8 @@ void QMPreferencesWindowController::updatePathControls(const QString &key)
     }
     for (const QPointer<QLabel> &mark : std::as_const(m_validityMarks)) {
         const QString markKey = mark ? mark->property(ValidityKeyProperty).toString() : QString();
-        if (!mark || !(key.isEmpty() || key == markKey || key == markKey + QLatin1String("IsValid")))
+        if (!mark ||
+            !(key.isEmpty() || key == markKey || key == markKey + QLatin1String("IsValid")))
             continue;
         const bool valid = pathIsValidForKey(markKey);
         mark->setText(valid ? QStringLiteral("✓") : QStringLiteral("✗"));

@@ -149,8 +149,7 @@ bool QMSequenceDocument::readFromURL(const QUrl &url, const QString &typeName,
     if (error)
         *error = {};
     const QMFileFormat *format = QMFileFormat::formatForDocumentType(typeName);
-    const bool alignmentOnly =
-        format && format->supportsAlignment() && !format->supportsSequence();
+    const bool alignmentOnly = format && format->supportsAlignment() && !format->supportsSequence();
     std::optional<platform::Error> readError;
     const QMSequenceArrayPtr sequences =
         QMSequenceFile(url, format).readSequencesWithErrorIn(&readError);
@@ -162,8 +161,7 @@ bool QMSequenceDocument::readFromURL(const QUrl &url, const QString &typeName,
                                 .arg(fileNameOf(url), QMAppController::appName()));
         return false;
     }
-    const bool takesArray =
-        editedObject() ? isMulti() : sequences->count() > 1 || alignmentOnly;
+    const bool takesArray = editedObject() ? isMulti() : sequences->count() > 1 || alignmentOnly;
     if (!takesArray && sequences->count() > 1) {
         setError(error, QStringLiteral("The file “%1” now holds %2 sequences, which a "
                                        "single-sequence document cannot show, so the document "
@@ -173,8 +171,9 @@ bool QMSequenceDocument::readFromURL(const QUrl &url, const QString &typeName,
                             .arg(sequences->count()));
         return false;
     }
-    const platform::AnyObject object = takesArray ? platform::AnyObject(sequences)
-                                                  : platform::AnyObject(sequences->objectAtIndex(0));
+    const platform::AnyObject object = takesArray
+                                           ? platform::AnyObject(sequences)
+                                           : platform::AnyObject(sequences->objectAtIndex(0));
     if (!editedObject())
         m_incomingClass = object.objectClass();
     setEditedObject(object);
@@ -182,8 +181,8 @@ bool QMSequenceDocument::readFromURL(const QUrl &url, const QString &typeName,
     return true;
 }
 
-bool QMSequenceDocument::writeToURL(const QUrl &url, const QString &typeName,
-                                    SaveOperationType, platform::Error *error)
+bool QMSequenceDocument::writeToURL(const QUrl &url, const QString &typeName, SaveOperationType,
+                                    platform::Error *error)
 {
     if (error)
         *error = {};
@@ -205,8 +204,8 @@ bool QMSequenceDocument::writeToURL(const QUrl &url, const QString &typeName,
         if (writeError && error)
             *error = *writeError;
         else
-            setError(error, QStringLiteral("The document couldn't be written as %1.")
-                                .arg(format->name()));
+            setError(error,
+                     QStringLiteral("The document couldn't be written as %1.").arg(format->name()));
     }
     return written;
 }

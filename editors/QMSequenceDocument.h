@@ -43,7 +43,8 @@ public:
 
     // Formats EMBOSS writes (and, except for an export, reads) that hold the document's kind
     // and molecule type, by display name.
-    std::optional<QList<const QMFileFormat *>> formatsForSaveOperation(int operation) const override;
+    std::optional<QList<const QMFileFormat *>>
+    formatsForSaveOperation(int operation) const override;
     // "fasta" for a multi document, "swissprot" for a protein, else "embl".
     const QMFileFormat *defaultFormatForSaveOperation(int operation) const override;
 

@@ -33,11 +33,13 @@ const QSet<QString> NucleicOrProteinActions{QStringLiteral("sequenceBlast:"),
 const QSet<QString> DNAActions{QStringLiteral("sequenceFindRestrictionSites:"),
                                QStringLiteral("sequenceFindPrimers:"),
                                QStringLiteral("sequencePlotMeltingTemperature:")};
-const QSet<QString> NucleicActions{
-    QStringLiteral("sequenceFindInvertedRepeats:"), QStringLiteral("sequenceFindTandemRepeats:"),
-    QStringLiteral("sequenceReverse:"), QStringLiteral("sequenceComplement:"),
-    QStringLiteral("sequenceReverseAndComplement:"), QStringLiteral("sequenceTranslate:"),
-    QStringLiteral("sequenceTranslationFromFeatureTable:")};
+const QSet<QString> NucleicActions{QStringLiteral("sequenceFindInvertedRepeats:"),
+                                   QStringLiteral("sequenceFindTandemRepeats:"),
+                                   QStringLiteral("sequenceReverse:"),
+                                   QStringLiteral("sequenceComplement:"),
+                                   QStringLiteral("sequenceReverseAndComplement:"),
+                                   QStringLiteral("sequenceTranslate:"),
+                                   QStringLiteral("sequenceTranslationFromFeatureTable:")};
 const QSet<QString> ProteinActions{QStringLiteral("sequencePlotHydropathy:"),
                                    QStringLiteral("sequencePlotPhysicoChemicalProperties:"),
                                    QStringLiteral("sequenceBackTranslate:")};
@@ -142,7 +144,9 @@ void QMSequenceWindowController::windowDidLoad()
 void QMSequenceWindowController::applyEditorDefaults()
 {
     const platform::UserDefaults &defaults = platform::UserDefaults::standardUserDefaults();
-    const auto has = [&defaults](const QString &key) { return defaults.objectForKey(key).isValid(); };
+    const auto has = [&defaults](const QString &key) {
+        return defaults.objectForKey(key).isValid();
+    };
     const QString fontName = defaults.stringForKey(QMSequenceEditorFontNameKey);
     if (!fontName.isEmpty() && QFontDatabase::families().contains(fontName, Qt::CaseInsensitive)) {
         QFont font(fontName);
@@ -216,8 +220,9 @@ void QMSequenceWindowController::observeSequence(const platform::AnyObject &obje
     m_sequenceObservation = platform::NotificationCenter::defaultCenter().addObserver(
         this, QMSequenceDidChange, sequence.get(), [this](const platform::Notification &change) {
             const QStringList properties =
-                change.userInfo ? change.userInfo->value(QMSequenceChangedPropertiesKey).toStringList()
-                                : QStringList{QMSequenceProperty::moleculeType};
+                change.userInfo
+                    ? change.userInfo->value(QMSequenceChangedPropertiesKey).toStringList()
+                    : QStringList{QMSequenceProperty::moleculeType};
             if (properties.contains(QMSequenceProperty::moleculeType))
                 updateMoleculeTypeTitle();
         });

@@ -189,8 +189,9 @@ qsizetype declaredLength(QByteArrayView text)
     return value;
 }
 
-// Feature keys and qualifier names come from a small vocabulary and recur throughout a file:
-// each distinct one is decoded once per thread and then shared by every feature that uses it.
+// Feature keys, qualifier names, data classes, databases and molecule types come from small
+// vocabularies and recur throughout a file: each distinct one is decoded once per thread and
+// then shared by every record and feature that uses it.
 QString sharedName(QByteArrayView bytes)
 {
     constexpr qsizetype kMaximumNames = 4096;
@@ -259,7 +260,7 @@ public:
     QList<QMFeaturePtr> takeFeatures()
     {
         finishFeature();
-        return std::move(m_features);
+        return QList<QMFeaturePtr>(m_features.cbegin(), m_features.cend());
     }
 
 private:
@@ -327,9 +328,9 @@ private:
     QByteArrayView m_key;
     LineTexts m_location;
     LineTexts m_qualifier;
-    // Gathered here and then copied into a list of their exact number.
+    // Gathered here and then copied into lists of their exact number.
     QVarLengthArray<QMFeatureQualifierPtr, 16> m_qualifiers;
-    QList<QMFeaturePtr> m_features;
+    QVarLengthArray<QMFeaturePtr, 16> m_features;
     bool m_isOpen = false;
     bool m_isTranslation = false;
     bool m_quoteIsOpen = false;
@@ -442,14 +443,14 @@ private:
             QByteArrayView version = parts[1];
             if (version.size() >= 2 && (version[0] | 0x20) == 's' && (version[1] | 0x20) == 'v')
                 version = trimmed(version.sliced(2));
-            m_entry.sequenceVersion = decode(version);
+            m_entry.sequenceVersion = sharedName(version);
             QByteArray type = parts[2].toByteArray();
             if (!type.isEmpty() && !parts[3].isEmpty())
                 type.append(' ');
             type.append(parts[3]);
-            m_entry.moleculeType = unknown.moleculeTypeWithString(decode(type));
-            m_entry.dataClass = decode(parts[4]);
-            m_entry.database = decode(parts[5]);
+            m_entry.moleculeType = unknown.moleculeTypeWithString(sharedName(type));
+            m_entry.dataClass = sharedName(parts[4]);
+            m_entry.database = sharedName(parts[5]);
             return;
         }
         const QByteArrayView first = parts[0];
@@ -459,13 +460,13 @@ private:
         } else {
             const auto lastBlank = std::find_if(first.rbegin(), first.rend(), isBlankOrTab).base();
             m_entry.name = decode(QByteArrayView(first.begin(), firstBlank));
-            m_entry.dataClass = decode(QByteArrayView(lastBlank, first.end()));
+            m_entry.dataClass = sharedName(QByteArrayView(lastBlank, first.end()));
         }
         // In the Swiss-Prot form the second part is already the length.
         if (parts.size() >= 2 && !startsWithDigit(parts[1]))
-            m_entry.moleculeType = unknown.moleculeTypeWithString(decode(parts[1]));
+            m_entry.moleculeType = unknown.moleculeTypeWithString(sharedName(parts[1]));
         if (parts.size() >= 4)
-            m_entry.database = decode(parts[2]);
+            m_entry.database = sharedName(parts[2]);
     }
 
     void finish()

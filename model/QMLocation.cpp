@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -172,12 +173,16 @@ private:
 
     bool addElement(QStringView text, qint32 strand, QList<QMSublocationPtr> &elements) const
     {
-        // A location of one element shares its text with it.
-        const QString descriptor =
-            text.data() == m_text.data() && text.size() == m_text.size() ? m_text : text.toString();
-        QMSublocationPtr element =
-            m_shortcuts ? QMSublocation::sublocationWithDescriptor(descriptor, strand)
-                        : QMSublocation::sublocationWithDescriptorByExpression(descriptor, strand);
+        // Elements share the location's text where theirs lies within it, as it does but
+        // for texts the expressions have captured.
+        const QChar *begin = m_text.constData();
+        const bool within = std::less_equal<const QChar *>()(begin, text.data()) &&
+                            std::less_equal<const QChar *>()(text.data() + text.size(),
+                                                             begin + m_text.size());
+        const QString captured = within ? QString() : text.toString();
+        QMSublocationPtr element = QMSublocation::parsedSublocation(
+            within ? m_text : captured, within ? text.data() - begin : 0, text.size(), strand,
+            m_shortcuts);
         if (!element)
             return false;
         elements.append(std::move(element));

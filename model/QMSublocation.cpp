@@ -106,11 +106,11 @@ QString oneBased(quint32 position)
 QMSublocation::QMSublocation(Type type, qint32 strand, quint32 start, quint32 end,
                              Modifier startModifier, Modifier endModifier,
                              const QString &externalIdentifier)
-    : m_type(type), m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end),
-      m_startModifier(startModifier),
-      m_endModifier(type == SinglePosition ? startModifier : endModifier),
-      m_externalIdentifier(externalIdentifier)
+    : m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end),
+      m_type(type), m_startModifier(startModifier),
+      m_endModifier(type == SinglePosition ? startModifier : endModifier)
 {
+    setOutside(externalIdentifier, QByteArray());
     generateDescriptor();
 }
 
@@ -124,25 +124,37 @@ QMSublocationPtr QMSublocation::sublocationWithRange(QMRange range, qint32 stran
 
 QMSublocationPtr QMSublocation::sublocationWithDescriptor(const QString &descriptor, qint32 strand)
 {
-    return parsedSublocation(descriptor, strand, true);
+    return parsedSublocation(descriptor, 0, descriptor.size(), strand, true);
 }
 
 QMSublocationPtr QMSublocation::sublocationWithDescriptorByExpression(const QString &descriptor,
                                                                       qint32 strand)
 {
-    return parsedSublocation(descriptor, strand, false);
+    return parsedSublocation(descriptor, 0, descriptor.size(), strand, false);
 }
 
-QMSublocationPtr QMSublocation::parsedSublocation(const QString &descriptor, qint32 strand,
+QMSublocationPtr QMSublocation::parsedSublocation(const QString &text, qsizetype from,
+                                                  qsizetype length, qint32 strand,
                                                   bool plainShortcut)
 {
+    const QStringView descriptor = QStringView(text).sliced(from, length);
     auto element = std::make_shared<QMSublocation>();
     if (!(plainShortcut && parsePlainPositions(descriptor, *element)) &&
         !parseDescriptor(descriptor, *element))
         return nullptr;
-    element->m_descriptor = descriptor;
+    element->m_text = text;
+    element->m_from = quint32(from);
+    element->m_length = quint32(length);
     element->m_strand = strand;
     return element;
+}
+
+void QMSublocation::setOutside(const QString &externalIdentifier,
+                               const QByteArray &replacementResidues)
+{
+    m_outside = externalIdentifier.isNull() && replacementResidues.isNull()
+                    ? nullptr
+                    : std::make_shared<const Outside>(Outside{externalIdentifier, replacementResidues});
 }
 
 bool QMSublocation::parsePlainPositions(QStringView descriptor, QMSublocation &element)
@@ -179,18 +191,17 @@ bool QMSublocation::parsePlainPositions(QStringView descriptor, QMSublocation &e
     return true;
 }
 
-bool QMSublocation::parseDescriptor(const QString &descriptor, QMSublocation &element)
+bool QMSublocation::parseDescriptor(QStringView descriptor, QMSublocation &element)
 {
     QStringList groups;
     if (!elementExpression().executeWithString(descriptor, &groups))
         return false;
 
-    element.m_externalIdentifier = groups.at(ExtidGroup);
     const QString &sequence = groups.at(SequenceGroup);
-    if (!sequence.isNull()) {
-        element.m_replacementResidues = platform::Latin1::encode(sequence);
+    element.setOutside(groups.at(ExtidGroup),
+                       sequence.isNull() ? QByteArray() : platform::Latin1::encode(sequence));
+    if (!sequence.isNull())
         return true;
-    }
     const std::optional<quint32> start = positionOf(groups.at(StartGroup));
     if (!start)
         return false;
@@ -217,11 +228,11 @@ void QMSublocation::generateDescriptor()
 {
     QString text;
     if (isLiteral()) {
-        text = u'"' + platform::Latin1::decode(m_replacementResidues) + u'"';
+        text = u'"' + platform::Latin1::decode(replacementResidues()) + u'"';
     } else {
         switch (m_type) {
         case SinglePosition:
-            text = modifierText(m_startModifier) + oneBased(m_start);
+            text = modifierText(startModifier()) + oneBased(m_start);
             break;
         case BetweenPositions:
             text = oneBased(m_start) + u'^' + oneBased(m_end);
@@ -230,18 +241,36 @@ void QMSublocation::generateDescriptor()
             text = oneBased(m_start) + u'.' + oneBased(m_end);
             break;
         case Range:
-            text = modifierText(m_startModifier) + oneBased(m_start) + QStringLiteral("..") +
-                   modifierText(m_endModifier) + oneBased(m_end);
+            text = modifierText(startModifier()) + oneBased(m_start) + QStringLiteral("..") +
+                   modifierText(endModifier()) + oneBased(m_end);
             break;
         }
     }
-    m_descriptor = isExternal() ? m_externalIdentifier + u':' + text : text;
+    m_text = isExternal() ? externalIdentifier() + u':' + text : text;
+    m_from = 0;
+    m_length = quint32(m_text.size());
+}
+
+QString QMSublocation::externalIdentifier() const
+{
+    return m_outside ? m_outside->externalIdentifier : QString();
+}
+
+QByteArray QMSublocation::replacementResidues() const
+{
+    return m_outside ? m_outside->replacementResidues : QByteArray();
+}
+
+QString QMSublocation::descriptor() const
+{
+    return m_from == 0 && m_length == quint32(m_text.size()) ? m_text
+                                                             : descriptorView().toString();
 }
 
 QString QMSublocation::completeLocationDescriptor() const
 {
-    return m_strand == ComplementaryStrand ? QStringLiteral("complement(%1)").arg(m_descriptor)
-                                           : m_descriptor;
+    return m_strand == ComplementaryStrand ? QStringLiteral("complement(%1)").arg(descriptorView())
+                                           : descriptor();
 }
 
 quint32 QMSublocation::length() const
@@ -265,7 +294,7 @@ QMRange QMSublocation::range() const
 QByteArray QMSublocation::residuesInSequence(const QMSequence *sequence) const
 {
     if (isLiteral())
-        return m_replacementResidues;
+        return replacementResidues();
     if (!sequence)
         return QByteArray();
     const QMRange within = range().intersection({0, sequence->length()});
@@ -287,20 +316,20 @@ int QMSublocation::compare(const QMSublocation &other) const
     const quint32 otherMiddle = other.middleIndex();
     if (middle != otherMiddle)
         return middle < otherMiddle ? -1 : 1;
-    return m_descriptor.compare(other.m_descriptor);
+    return descriptorView().compare(other.descriptorView());
 }
 
 bool QMSublocation::isEqualToSublocation(const QMSublocation &other) const
 {
-    return m_descriptor == other.m_descriptor;
+    return descriptorView() == other.descriptorView();
 }
 
 size_t QMSublocation::hash() const
 {
-    return qHash(m_descriptor);
+    return qHash(descriptorView());
 }
 
 QString QMSublocation::description() const
 {
-    return QStringLiteral("<QMSublocation: 0x%1>:%2").arg(quintptr(this), 0, 16).arg(m_descriptor);
+    return QStringLiteral("<QMSublocation: 0x%1>:%2").arg(quintptr(this), 0, 16).arg(descriptorView());
 }

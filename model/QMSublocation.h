@@ -56,19 +56,19 @@ public:
     static QMSublocationPtr sublocationWithDescriptorByExpression(const QString &descriptor,
                                                                   qint32 strand);
 
-    Type type() const { return m_type; }
+    Type type() const { return Type(m_type); }
     qint32 strand() const { return m_strand; }
     quint32 start() const { return m_start; }
     quint32 end() const { return m_end; }
-    Modifier startModifier() const { return m_startModifier; }
-    Modifier endModifier() const { return m_endModifier; }
-    bool isExternal() const { return !m_externalIdentifier.isNull(); }
+    Modifier startModifier() const { return Modifier(m_startModifier); }
+    Modifier endModifier() const { return Modifier(m_endModifier); }
+    bool isExternal() const { return m_outside && !m_outside->externalIdentifier.isNull(); }
     // Null for the own sequence.
-    QString externalIdentifier() const { return m_externalIdentifier; }
+    QString externalIdentifier() const;
     // Literal bases given in place of positions; they lie on no sequence.
-    bool isLiteral() const { return !m_replacementResidues.isNull(); }
-    QByteArray replacementResidues() const { return m_replacementResidues; }
-    QString descriptor() const { return m_descriptor; }
+    bool isLiteral() const { return m_outside && !m_outside->replacementResidues.isNull(); }
+    QByteArray replacementResidues() const;
+    QString descriptor() const;
     // The descriptor, inside "complement(...)" on the complementary strand.
     QString completeLocationDescriptor() const;
 
@@ -94,21 +94,36 @@ public:
     QString description() const;
 
 private:
-    static QMSublocationPtr parsedSublocation(const QString &descriptor, qint32 strand,
+    friend class QMLocation;
+
+    // What few elements have, kept apart so that the common element stays small.
+    struct Outside
+    {
+        QString externalIdentifier;
+        QByteArray replacementResidues;
+    };
+
+    // The element whose text is the given part of a location's text, sharing that text.
+    static QMSublocationPtr parsedSublocation(const QString &text, qsizetype from,
+                                              qsizetype length, qint32 strand,
                                               bool plainShortcut);
     // Fills the element's fields from the text; false when it is no element.
-    static bool parseDescriptor(const QString &descriptor, QMSublocation &element);
+    static bool parseDescriptor(QStringView descriptor, QMSublocation &element);
     // The same for texts of plain positions only, such as "<1..>888"; false for any other.
     static bool parsePlainPositions(QStringView descriptor, QMSublocation &element);
+    void setOutside(const QString &externalIdentifier, const QByteArray &replacementResidues);
     void generateDescriptor();
+    QStringView descriptorView() const { return QStringView(m_text).sliced(m_from, m_length); }
 
-    Type m_type = SinglePosition;
     qint32 m_strand = 0;
     quint32 m_start = 0;
     quint32 m_end = 0;
-    Modifier m_startModifier = NoModifier;
-    Modifier m_endModifier = NoModifier;
-    QString m_externalIdentifier;
-    QByteArray m_replacementResidues;
-    QString m_descriptor;
+    // The descriptor is m_length characters of m_text from m_from on.
+    quint32 m_from = 0;
+    quint32 m_length = 0;
+    qint8 m_type = SinglePosition;
+    qint8 m_startModifier = NoModifier;
+    qint8 m_endModifier = NoModifier;
+    std::shared_ptr<const Outside> m_outside;
+    QString m_text;
 };

@@ -122,7 +122,7 @@ TEST_F(QMAppControllerMenusTest, AHelpTagKeepsOneWindowUntilItCloses)
 TEST_F(QMAppControllerMenusTest, EachHelpTagOpensItsDocument)
 {
     const std::pair<int, const char *> tags[] = {
-        {11, "Orlendo Release Notes"}, {12, "Orlendo FAQ"},   {50, "Databases"},
+        {11, "Orlendo Release Notes"}, {12, "Orlendo FAQ"},  {50, "Databases"},
         {51, "Database Queries"},      {80, "Staden Tools"}, {81, "EMBOSS Tools"},
     };
     for (const auto &[tag, title] : tags) {
@@ -159,7 +159,9 @@ TEST_F(QMAppControllerMenusTest, WebItemsAreOffWhileTheirAddressIsEmpty)
 
 TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstValidation)
 {
-    if (QMQuarrowController::sharedInstance().pathToEMBOSSCommand(QStringLiteral("wossname")).isEmpty())
+    if (QMQuarrowController::sharedInstance()
+            .pathToEMBOSSCommand(QStringLiteral("wossname"))
+            .isEmpty())
         GTEST_SKIP() << "the bundled tools tree has no EMBOSS folder";
     QMenuBar *bar = application().makeMainMenuBar();
     ASSERT_TRUE(bar);
@@ -188,12 +190,14 @@ TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstVali
     EXPECT_EQ(titlesOf(emboss), filled);
 
     // Debian's EMBOSS has no front-end scripts: the launcher is off, a program's fails.
-    EXPECT_FALSE(application().validateMenuItem(bar->findChild<QAction *>(QStringLiteral("actionEMBOSSLauncher"))));
+    EXPECT_FALSE(application().validateMenuItem(
+        bar->findChild<QAction *>(QStringLiteral("actionEMBOSSLauncher"))));
     needle->trigger();
     ASSERT_EQ(alerts.records.size(), 1);
     EXPECT_EQ(alerts.records[0].alert.messageText, QStringLiteral("Untable to laucnh EMBOSS tool"));
     const QString script =
-        QMQuarrowController::sharedInstance().pathToEMBOSSKaptainScriptForCommand(QStringLiteral("needle"));
+        QMQuarrowController::sharedInstance().pathToEMBOSSKaptainScriptForCommand(
+            QStringLiteral("needle"));
     EXPECT_EQ(alerts.records[0].alert.informativeText,
               QStringLiteral("The command \"%1\" couldn't be launched by %2. Try running it "
                              "manually in the Terminal.")
@@ -238,7 +242,8 @@ TEST_F(QMAppControllerMenusTest, StadenItemsNeedTheirProgramsAndFailuresAreTold)
     QTemporaryDir empty;
     defaults().setObject(empty.path(), QMPathStadenCommandsKey);
     for (const char *action : actions)
-        EXPECT_FALSE(application().validateMenuItem(itemWith(QString::fromLatin1(action), 0, &owner)))
+        EXPECT_FALSE(
+            application().validateMenuItem(itemWith(QString::fromLatin1(action), 0, &owner)))
             << action;
 
     const QString missing = empty.filePath(QStringLiteral("spin"));
@@ -260,7 +265,8 @@ TEST_F(QMAppControllerMenusTest, StadenItemsNeedTheirProgramsAndFailuresAreTold)
     if (QMQuarrowController::sharedInstance().pathToStadenCommand(QStringLiteral("spin")).isEmpty())
         GTEST_SKIP() << "the bundled tools tree has no Staden folder";
     for (const char *action : actions)
-        EXPECT_TRUE(application().validateMenuItem(itemWith(QString::fromLatin1(action), 0, &owner)))
+        EXPECT_TRUE(
+            application().validateMenuItem(itemWith(QString::fromLatin1(action), 0, &owner)))
             << action;
 }
 
@@ -274,7 +280,7 @@ public:
     std::type_index editedObjectClass() const override
     {
         return editedObject().isKindOf(typeid(QMSequenceArray)) ? typeid(QMSequenceArray)
-                                                                 : typeid(QMSequence);
+                                                                : typeid(QMSequence);
     }
     void performSpecialSetup() override { ++specialSetups; }
     int specialSetups = 0;
@@ -290,7 +296,8 @@ protected:
         application().registerUntitledDocumentMaker(
             QStringLiteral("QMSequenceDocument"),
             [](const platform::AnyObject &object) -> std::shared_ptr<QMDocument> {
-                if (!object.isKindOf(typeid(QMSequence)) && !object.isKindOf(typeid(QMSequenceArray)))
+                if (!object.isKindOf(typeid(QMSequence)) &&
+                    !object.isKindOf(typeid(QMSequenceArray)))
                     return nullptr;
                 return std::make_shared<SetupRecordingDocument>(object);
             });
@@ -304,7 +311,8 @@ protected:
     SetupRecordingDocument *lastDocument() const
     {
         const auto listed = application().documents();
-        return listed.isEmpty() ? nullptr : dynamic_cast<SetupRecordingDocument *>(listed.last().get());
+        return listed.isEmpty() ? nullptr
+                                : dynamic_cast<SetupRecordingDocument *>(listed.last().get());
     }
 };
 
@@ -320,10 +328,12 @@ TEST_F(QMAppControllerFactoriesTest, MakersTakeTheirObjectsAndNeverGiveAnError)
     const auto multi = application().makeUntitledSequenceDocumentAsAlignment(true, nullptr);
     ASSERT_TRUE(multi);
     EXPECT_TRUE(multi->editedObject().isKindOf(typeid(QMSequenceArray)));
-    EXPECT_FALSE(application().makeUntitledSequenceDocumentWithObject(std::make_shared<QString>(), &error));
+    EXPECT_FALSE(
+        application().makeUntitledSequenceDocumentWithObject(std::make_shared<QString>(), &error));
     // Classes that registered no maker make nothing.
     EXPECT_FALSE(application().makeUntitledTraceDocumentWithObject(newSequence(), &error));
-    EXPECT_FALSE(application().makeUntitledMoleculeStructureDocumentWithObject(newSequence(), &error));
+    EXPECT_FALSE(
+        application().makeUntitledMoleculeStructureDocumentWithObject(newSequence(), &error));
     EXPECT_FALSE(application().makeUntitledDatabaseDocumentError(&error));
     EXPECT_FALSE(application().openUntitledDatabaseDocumentAndDisplay(true, false, &error));
     EXPECT_EQ(error, platform::Error());
@@ -334,13 +344,15 @@ TEST_F(QMAppControllerFactoriesTest, MakersTakeTheirObjectsAndNeverGiveAnError)
 TEST_F(QMAppControllerFactoriesTest, NewDocumentsRunTheirSpecialSetupForTagOne)
 {
     QObject owner;
-    application().newMultiSequenceDocument(itemWith(QStringLiteral("newMultiSequenceDocument:"), 1, &owner));
+    application().newMultiSequenceDocument(
+        itemWith(QStringLiteral("newMultiSequenceDocument:"), 1, &owner));
     ASSERT_TRUE(lastDocument());
     EXPECT_EQ(lastDocument()->specialSetups, 1);
     EXPECT_TRUE(lastDocument()->editedObject().isKindOf(typeid(QMSequenceArray)));
     EXPECT_EQ(lastDocument()->windowControllers().size(), 1);
 
-    application().newSingleSequenceDocument(itemWith(QStringLiteral("newSingleSequenceDocument:"), 0, &owner));
+    application().newSingleSequenceDocument(
+        itemWith(QStringLiteral("newSingleSequenceDocument:"), 0, &owner));
     EXPECT_EQ(lastDocument()->specialSetups, 0);
     application().newDocument(itemWith(QStringLiteral("newDocument:"), 1, &owner));
     EXPECT_EQ(lastDocument()->specialSetups, 1);
@@ -350,7 +362,8 @@ TEST_F(QMAppControllerFactoriesTest, NewDocumentsRunTheirSpecialSetupForTagOne)
     ASSERT_TRUE(application().openUntitledDocumentAndDisplay(true, nullptr));
     EXPECT_EQ(lastDocument()->specialSetups, 0);
     EXPECT_TRUE(lastDocument()->controller()->window()->isVisible());
-    ASSERT_TRUE(application().openUntitledSequenceDocumentWithObject(newSequence(), false, true, nullptr));
+    ASSERT_TRUE(
+        application().openUntitledSequenceDocumentWithObject(newSequence(), false, true, nullptr));
     EXPECT_TRUE(lastDocument()->windowControllers().isEmpty());
     EXPECT_EQ(lastDocument()->specialSetups, 0);
 }
@@ -361,7 +374,8 @@ TEST_F(QMAppControllerFactoriesTest, OpenDocumentsListTheirSequencesInOrder)
     const auto second = std::make_shared<QMSequence>();
     const auto third = std::make_shared<QMSequence>();
     application().openUntitledSequenceDocumentWithObject(first, false, false, nullptr);
-    application().openUntitledSequenceDocumentWithObject(QMSequenceArray::arrayWithArray({second, third}),
-                                                         false, false, nullptr);
-    EXPECT_EQ(application().sequencesInOpenDocuments(), (QList<QMSequencePtr>{first, second, third}));
+    application().openUntitledSequenceDocumentWithObject(
+        QMSequenceArray::arrayWithArray({second, third}), false, false, nullptr);
+    EXPECT_EQ(application().sequencesInOpenDocuments(),
+              (QList<QMSequencePtr>{first, second, third}));
 }

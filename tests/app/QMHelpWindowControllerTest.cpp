@@ -15,9 +15,12 @@ TEST(QMHelpWindowController, EveryHelpDocumentOpensUnderItsTitle)
 {
     RecordingAlertPresenter alerts;
     const std::pair<const char *, const char *> documents[] = {
-        {"Read Me", "Orlendo Read Me"}, {"Release Notes", "Orlendo Release Notes"},
-        {"FAQ", "Orlendo FAQ"},         {"Databases", "Databases"},
-        {"Database Queries", "Database Queries"}, {"Staden", "Staden Tools"},
+        {"Read Me", "Orlendo Read Me"},
+        {"Release Notes", "Orlendo Release Notes"},
+        {"FAQ", "Orlendo FAQ"},
+        {"Databases", "Databases"},
+        {"Database Queries", "Database Queries"},
+        {"Staden", "Staden Tools"},
         {"EMBOSS", "EMBOSS Tools"},
     };
     for (const auto &[name, title] : documents) {

@@ -85,11 +85,14 @@ TEST_F(QMPreferencesWindowControllerTest, ControlsWriteTheDefaultsTheyName)
 {
     auto *uppercase = preferences.window()->findChild<QCheckBox *>(QStringLiteral("uppercaseBox"));
     ASSERT_TRUE(uppercase);
-    EXPECT_EQ(uppercase->property("defaultsKey").toString(), QStringLiteral("SequenceEditor.Uppercase"));
+    EXPECT_EQ(uppercase->property("defaultsKey").toString(),
+              QStringLiteral("SequenceEditor.Uppercase"));
     uppercase->setChecked(!uppercase->isChecked());
-    EXPECT_EQ(defaults().boolForKey(QStringLiteral("SequenceEditor.Uppercase")), uppercase->isChecked());
+    EXPECT_EQ(defaults().boolForKey(QStringLiteral("SequenceEditor.Uppercase")),
+              uppercase->isChecked());
     defaults().setBool(!uppercase->isChecked(), QStringLiteral("SequenceEditor.Uppercase"));
-    EXPECT_EQ(uppercase->isChecked(), defaults().boolForKey(QStringLiteral("SequenceEditor.Uppercase")));
+    EXPECT_EQ(uppercase->isChecked(),
+              defaults().boolForKey(QStringLiteral("SequenceEditor.Uppercase")));
 }
 
 TEST_F(QMPreferencesWindowControllerTest, AChosenFolderBecomesTheToolsPackagesPath)
@@ -109,7 +112,8 @@ TEST_F(QMPreferencesWindowControllerTest, AChosenFolderBecomesTheToolsPackagesPa
     EXPECT_EQ(QMQuarrowController::sharedInstance().pathToEMBOSS(), before);
     preferences.openPanelDidEnd(&panel, 1, browse);
     EXPECT_EQ(QMQuarrowController::sharedInstance().pathToEMBOSS(), chosen);
-    auto *field = preferences.pathsPanel()->findChild<QLineEdit *>(QStringLiteral("pathToEMBOSSField"));
+    auto *field =
+        preferences.pathsPanel()->findChild<QLineEdit *>(QStringLiteral("pathToEMBOSSField"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), chosen);
     EXPECT_TRUE(QMPreferencesWindowController::pathIsValidForKey(QStringLiteral("pathToEMBOSS")));
@@ -122,11 +126,13 @@ TEST_F(QMPreferencesWindowControllerTest, EveryFolderOfTheToolsPackageHasARowInT
     for (const QString &key : keys) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_TRUE(preferences.pathsPanel()->findChild<QLineEdit *>(key + QLatin1String("Field")));
-        auto *button = preferences.pathsPanel()->findChild<QPushButton *>(key + QLatin1String("Button"));
+        auto *button =
+            preferences.pathsPanel()->findChild<QPushButton *>(key + QLatin1String("Button"));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->property("alternateTitle").toString(), key);
     }
-    EXPECT_TRUE(QMPreferencesWindowController::pathForKey(QStringLiteral("pathToNothing")).isNull());
+    EXPECT_TRUE(
+        QMPreferencesWindowController::pathForKey(QStringLiteral("pathToNothing")).isNull());
     preferences.configurePaths(nullptr);
     EXPECT_TRUE(preferences.pathsPanel()->isVisible());
     EXPECT_TRUE(preferences.pathsPanel()->isWindow());

@@ -51,7 +51,8 @@ bool embossAvailable()
 
 void closeAllDocuments()
 {
-    platform::DocumentController &controller = platform::DocumentController::sharedDocumentController();
+    platform::DocumentController &controller =
+        platform::DocumentController::sharedDocumentController();
     for (const auto &document : controller.documents())
         document->close();
     QCoreApplication::processEvents();

@@ -19,20 +19,21 @@
 // Sample entries of the formats the document reads natively and through seqret.
 namespace samples {
 
-inline const QByteArray emblWithFeature = "ID   TEST1; SV 1; linear; genomic DNA; STD; SYN; 40 BP.\n"
-                                          "XX\n"
-                                          "AC   X00002;\n"
-                                          "XX\n"
-                                          "DE   Test entry.\n"
-                                          "XX\n"
-                                          "FH   Key             Location/Qualifiers\n"
-                                          "FT   CDS             1..12\n"
-                                          "FT                   /gene=\"abc\"\n"
-                                          "XX\n"
-                                          "SQ   Sequence 40 BP; 10 A; 10 C; 10 G; 10 T; 0 other;\n"
-                                          "     acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt"
-                                          "                              40\n"
-                                          "//\n";
+inline const QByteArray emblWithFeature =
+    "ID   TEST1; SV 1; linear; genomic DNA; STD; SYN; 40 BP.\n"
+    "XX\n"
+    "AC   X00002;\n"
+    "XX\n"
+    "DE   Test entry.\n"
+    "XX\n"
+    "FH   Key             Location/Qualifiers\n"
+    "FT   CDS             1..12\n"
+    "FT                   /gene=\"abc\"\n"
+    "XX\n"
+    "SQ   Sequence 40 BP; 10 A; 10 C; 10 G; 10 T; 0 other;\n"
+    "     acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt"
+    "                              40\n"
+    "//\n";
 
 inline const QByteArray swissProt = "ID   TEST_HUMAN              Reviewed;          20 AA.\n"
                                     "AC   P00001;\n"
@@ -76,7 +77,8 @@ private:
 inline std::shared_ptr<QMSequenceDocument> openSequenceDocument(const QString &path,
                                                                 platform::Error *error = nullptr)
 {
-    platform::DocumentController &controller = platform::DocumentController::sharedDocumentController();
+    platform::DocumentController &controller =
+        platform::DocumentController::sharedDocumentController();
     const QUrl url = QUrl::fromLocalFile(path);
     const QString type = controller.typeForFileExtension(QFileInfo(path).suffix());
     platform::Error failure;

@@ -61,8 +61,9 @@ TEST_F(QMSequenceDocumentTest, FilesOpenAsDocumentsOfTheirKindWithTheirDefaultFo
         {"entry.swiss", samples::swissProt, false, false, 1, "swissprot"},
         {"entry.gb", samples::genBank, true, false, 1, "embl"},
         // An alignment-only format keeps even one sequence in an array.
-        {"one.aln", "CLUSTAL W (1.83) multiple sequence alignment\n\n\n"
-                    "dna1            ACGTTGCAACGTTGCAAC\n\n",
+        {"one.aln",
+         "CLUSTAL W (1.83) multiple sequence alignment\n\n\n"
+         "dna1            ACGTTGCAACGTTGCAAC\n\n",
          true, true, 1, "fasta"},
     };
     for (const Case &c : cases) {
@@ -72,8 +73,8 @@ TEST_F(QMSequenceDocumentTest, FilesOpenAsDocumentsOfTheirKindWithTheirDefaultFo
             continue;
         }
         platform::Error error;
-        const auto document = openSequenceDocument(files.write(QString::fromLatin1(c.file), c.data),
-                                                   &error);
+        const auto document =
+            openSequenceDocument(files.write(QString::fromLatin1(c.file), c.data), &error);
         ASSERT_TRUE(document) << error.description.toStdString();
         EXPECT_EQ(document->isMulti(), c.multi);
         if (c.multi) {
@@ -126,7 +127,8 @@ TEST_F(QMSequenceDocumentTest, RevertingKeepsTheDocumentsKind)
     const platform::AnyObject before = single->editedObject();
     files.write(QStringLiteral("changing.fasta"), samples::fastaPair);
     platform::Error error;
-    EXPECT_FALSE(single->revertToContentsOfURL(QUrl::fromLocalFile(path), single->fileType(), &error));
+    EXPECT_FALSE(
+        single->revertToContentsOfURL(QUrl::fromLocalFile(path), single->fileType(), &error));
     EXPECT_TRUE(error.description.contains(QStringLiteral("now holds 2 sequences")))
         << error.description.toStdString();
     EXPECT_TRUE(single->editedObject() == before);
@@ -143,7 +145,8 @@ TEST_F(QMSequenceDocumentTest, SaveListsHoldReadableAndWritableFormatsAndExportA
 {
     const auto dna = QMSequenceDocument::withEditedObject(
         sequenceOf("ACGT", QMMoleculeType().dnaMoleculeType()));
-    const QStringList save = identifiersOf(*dna->formatsForSaveOperation(QMDocumentSaveOperationSave));
+    const QStringList save =
+        identifiersOf(*dna->formatsForSaveOperation(QMDocumentSaveOperationSave));
     EXPECT_EQ(save, (QStringList{"acedb", "codata", "strider", "embl", "exp", "fasta", "gcg", "gb",
                                  "ig", "ncbi", "pir", "raw", "staden"}));
     QStringList exported =
@@ -171,8 +174,9 @@ TEST_F(QMSequenceDocumentTest, SaveListsHoldReadableAndWritableFormatsAndExportA
         ASSERT_FALSE(formats.isEmpty());
         for (qsizetype i = 0; i < formats.size(); ++i) {
             EXPECT_TRUE(formats[i]->supportsAlignment()) << formats[i]->identifier().toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(formats[i - 1]->nameCaseInsensitiveCompare(*formats[i]), 0);
+            }
         }
         EXPECT_EQ(identifiersOf(formats).contains(QStringLiteral("phylipnon")),
                   operation == QMDocumentSaveOperationExport);
@@ -187,7 +191,8 @@ TEST_F(QMSequenceDocumentTest, SavingInEverySaveFormatReadsBackTheResidues)
         {"ACGTTGCAACGTTGCAACGGATCC", QMMoleculeType().dnaMoleculeType()},
         {"MKTAYIAKQRQISFVKSHFSRQ", QMMoleculeType().proteinMoleculeType()},
     };
-    platform::DocumentController &controller = platform::DocumentController::sharedDocumentController();
+    platform::DocumentController &controller =
+        platform::DocumentController::sharedDocumentController();
     for (const auto &[residues, type] : contents) {
         const auto document = QMSequenceDocument::withEditedObject(sequenceOf(residues, type));
         const QList<const QMFileFormat *> formats =
@@ -214,8 +219,8 @@ TEST_F(QMSequenceDocumentTest, SavingInEverySaveFormatReadsBackTheResidues)
 
 TEST_F(QMSequenceDocumentTest, AMultiDocumentWritesAllItsMembers)
 {
-    const auto document = openSequenceDocument(files.write(QStringLiteral("pair.fasta"),
-                                                           samples::fastaPair));
+    const auto document =
+        openSequenceDocument(files.write(QStringLiteral("pair.fasta"), samples::fastaPair));
     ASSERT_TRUE(document);
     const QString path = files.path(QStringLiteral("copy.fasta"));
     platform::Error error;
@@ -241,10 +246,11 @@ TEST_F(QMSequenceDocumentTest, WritingInATypeWithoutFormatFailsWithAReason)
 
 TEST_F(QMSequenceDocumentTest, AMultiDocumentTellsThatItHasNoWindowYet)
 {
-    const auto document = openSequenceDocument(files.write(QStringLiteral("pair.fasta"),
-                                                           samples::fastaPair));
+    const auto document =
+        openSequenceDocument(files.write(QStringLiteral("pair.fasta"), samples::fastaPair));
     ASSERT_TRUE(document);
-    platform::DocumentController &controller = platform::DocumentController::sharedDocumentController();
+    platform::DocumentController &controller =
+        platform::DocumentController::sharedDocumentController();
     controller.addDocument(document);
     document->makeWindowControllers();
     EXPECT_TRUE(document->windowControllers().isEmpty());
@@ -257,14 +263,14 @@ TEST_F(QMSequenceDocumentTest, TheApplicationsFactoriesMakeSequenceDocuments)
 {
     QMAppController &application = *QMAppController::sharedAppController();
     const auto single = application.makeUntitledSequenceDocumentAsAlignment(false, nullptr);
-    const auto multi = application.makeUntitledSequenceDocumentWithObject(QMSequenceArray::array(),
-                                                                          nullptr);
+    const auto multi =
+        application.makeUntitledSequenceDocumentWithObject(QMSequenceArray::array(), nullptr);
     ASSERT_TRUE(qobject_cast<QMSequenceDocument *>(single.get()));
     EXPECT_FALSE(qobject_cast<QMSequenceDocument *>(single.get())->isMulti());
     ASSERT_TRUE(qobject_cast<QMSequenceDocument *>(multi.get()));
     EXPECT_TRUE(qobject_cast<QMSequenceDocument *>(multi.get())->isMulti());
-    EXPECT_FALSE(application.makeUntitledSequenceDocumentWithObject(std::make_shared<QString>(),
-                                                                    nullptr));
+    EXPECT_FALSE(
+        application.makeUntitledSequenceDocumentWithObject(std::make_shared<QString>(), nullptr));
 
     // At launch without files: an untitled single-sequence window.
     const auto untitled = application.openUntitledDocumentAndDisplay(true, nullptr);

@@ -41,7 +41,8 @@ protected:
             return nullptr;
         platform::DocumentController::sharedDocumentController().addDocument(document);
         document->makeWindowControllers();
-        auto *controller = qobject_cast<QMSequenceWindowController *>(document->mainWindowController());
+        auto *controller =
+            qobject_cast<QMSequenceWindowController *>(document->mainWindowController());
         if (controller)
             controller->window()->show();
         return controller;
@@ -114,7 +115,8 @@ TEST_F(QMSequenceWindowControllerTest, AnAnnotatedSequenceAsksOnceBeforeTheFirst
                              "subsections of the sequence. If you edit the sequence, the feature "
                              "table may no longer be accurate. Are you sure you want to enable "
                              "editing?"));
-    EXPECT_EQ(asked.buttonTitles, (QStringList{QStringLiteral("Unlock"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(asked.buttonTitles,
+              (QStringList{QStringLiteral("Unlock"), QStringLiteral("Cancel")}));
     EXPECT_EQ(sequence()->length(), 41u);
     view->insertText(QStringLiteral("G"));
     EXPECT_EQ(alerts.records.size(), 1);
@@ -276,7 +278,8 @@ TEST_F(QMSequenceWindowControllerTest, ThePrintViewTakesTheWindowsLayoutButNotIt
     view->setLineSpacingMultiplier(1.75);
     view->setCharacterSpacingMultiplier(1.5);
     view->setColumnSpacingMultiplier(3);
-    auto *printed = qobject_cast<QMSequenceView *>(controller->printableViewWithPrintSize({500, 700}));
+    auto *printed =
+        qobject_cast<QMSequenceView *>(controller->printableViewWithPrintSize({500, 700}));
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->frameSize(), QSizeF(500, 700));
     EXPECT_EQ(printed->sequence(), view->sequence());
@@ -324,4 +327,20 @@ TEST_F(QMSequenceWindowControllerTest, PrintingWithoutThePanelWritesTheSequences
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     EXPECT_EQ(printed.readAll().count("/Type /Page\n"), 1);
     EXPECT_TRUE(alerts.records.isEmpty());
+}
+
+TEST_F(QMSequenceWindowControllerTest, ADocumentWithoutContentShowsAnEmptyWindow)
+{
+    QMSequenceWindowController *controller = open(std::make_shared<QMSequenceDocument>());
+    ASSERT_TRUE(controller);
+    EXPECT_FALSE(controller->sequenceView()->sequence());
+    EXPECT_FALSE(controller->moleculeTypePopUpButton()->isEnabled());
+    controller->moleculeTypePopUpButtonChanged(controller->moleculeTypePopUpButton());
+    EXPECT_FALSE(controller->validateMenuItem(itemWithAction("sequenceTranslate:", controller)));
+    EXPECT_TRUE(controller->printableViewWithPrintSize({300, 400}));
+    platform::Error error;
+    EXPECT_FALSE(document->writeToURL(QUrl::fromLocalFile(files.path(QStringLiteral("none.embl"))),
+                                      QStringLiteral("EMBL"), platform::Document::SaveOperation,
+                                      &error));
+    EXPECT_FALSE(error.description.isEmpty());
 }
