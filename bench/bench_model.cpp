@@ -1,3 +1,4 @@
+#include "model/QMLocation.h"
 #include "model/QMSequence.h"
 
 #include <QByteArray>
@@ -53,6 +54,24 @@ void BM_ParseFastaNewRecord(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * data.size());
 }
 BENCHMARK(BM_ParseFastaNewRecord)->Unit(benchmark::kMillisecond);
+
+// Location texts as feature tables write them; the last ones need the grammar's expressions.
+void BM_LocationWithDescriptor(benchmark::State &state)
+{
+    static const QString texts[] = {
+        QStringLiteral("1201..2100"),
+        QStringLiteral("complement(3300..4211)"),
+        QStringLiteral("join(101..400,501..1000)"),
+        QStringLiteral("<1..>2100"),
+        QStringLiteral("complement(join(J00194.1:100..202, 1..12))"),
+        QStringLiteral("order(1..2,\"acgt\")"),
+    };
+    const QString &text = texts[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QMLocation::locationWithDescriptor(text));
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(BM_LocationWithDescriptor)->DenseRange(0, 5);
 
 } // namespace
 

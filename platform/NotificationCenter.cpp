@@ -36,17 +36,17 @@ ObserverToken NotificationCenter::addObserver(const void *observer, const QStrin
                                               const void *object, NotificationHandler handler)
 {
     const quint64 id = m_nextId++;
-    m_byObject[ObjectKey{object}].push_back(
+    m_byObject[object].push_back(
         std::make_shared<Entry>(Entry{id, observer, name, object, std::move(handler)}));
     return ObserverToken(this, id, object);
 }
 
 void NotificationCenter::removeById(quint64 id, const void *object)
 {
-    auto list = m_byObject.find(ObjectKey{object});
+    auto list = m_byObject.find(object);
     if (list == m_byObject.end())
         return;
-    EntryList &entries = *list;
+    EntryList &entries = list->second;
     auto it =
         std::find_if(entries.begin(), entries.end(), [id](const auto &e) { return e->id == id; });
     if (it == entries.end())
@@ -60,7 +60,7 @@ void NotificationCenter::removeById(quint64 id, const void *object)
 template <typename Pred> void NotificationCenter::removeWhere(Pred pred)
 {
     std::vector<std::pair<quint64, const void *>> found;
-    for (const EntryList &entries : std::as_const(m_byObject))
+    for (const auto &[key, entries] : m_byObject)
         for (const auto &entry : entries)
             if (pred(*entry))
                 found.emplace_back(entry->id, entry->object);
@@ -92,10 +92,10 @@ void NotificationCenter::post(const Notification &notification)
 {
     QVarLengthArray<std::shared_ptr<Entry>, 8> snapshot;
     auto collect = [&](const void *key) {
-        auto it = m_byObject.constFind(ObjectKey{key});
-        if (it == m_byObject.cend())
+        auto it = m_byObject.find(key);
+        if (it == m_byObject.end())
             return;
-        for (const auto &entry : *it)
+        for (const auto &entry : it->second)
             if (entry->name.isNull() || entry->name == notification.name)
                 snapshot.push_back(entry);
     };

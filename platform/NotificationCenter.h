@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QVarLengthArray>
 #include <QVariantMap>
@@ -8,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -82,15 +82,6 @@ private:
     };
     // Most objects are watched for a will and a did notification: room for two in place.
     using EntryList = QVarLengthArray<std::shared_ptr<Entry>, 2>;
-    // Objects made one after another lie close in memory. Hashed by address, in order, their
-    // lists lie close in the table too, where a scrambling hash would miss the cache at each
-    // registration for the features of a freshly read record.
-    struct ObjectKey
-    {
-        const void *object;
-        friend bool operator==(ObjectKey a, ObjectKey b) { return a.object == b.object; }
-        friend size_t qHash(ObjectKey key, size_t) { return size_t(quintptr(key.object) >> 4); }
-    };
 
     void removeById(quint64 id, const void *object);
     template <typename Pred> void removeWhere(Pred pred);
@@ -98,9 +89,10 @@ private:
     quint64 m_nextId = 1;
     // Entries by the object they watch (null for any object), each list in registration
     // order, so that posting costs what the object's own observers cost, however many
-    // objects are watched. A record with its features watches thousands of objects: the
-    // open-addressing table keeps each object's list without a node of its own.
-    QHash<ObjectKey, EntryList> m_byObject;
+    // objects are watched. The standard table hashes an address to itself, so objects made
+    // one after another (a freshly read record and its features) fill neighbouring buckets
+    // and registering thousands of them stays cheap.
+    std::unordered_map<const void *, EntryList> m_byObject;
 };
 
 } // namespace platform
