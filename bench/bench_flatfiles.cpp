@@ -121,8 +121,11 @@ void BM_WriteEmbl(benchmark::State &state)
 }
 BENCHMARK(BM_WriteEmbl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument 1 also makes every record's features, which records otherwise make only when
+// they are first asked for them.
 void BM_ParseEmblMany(benchmark::State &state)
 {
+    const bool makeFeatures = state.range(0) != 0;
     QByteArray data;
     {
         std::mt19937 random(11);
@@ -141,7 +144,12 @@ void BM_ParseEmblMany(benchmark::State &state)
         auto array = std::make_unique<QMSequenceArray>();
         const bool parsed = array->parseData(data, QStringLiteral("embl"));
         benchmark::DoNotOptimize(parsed);
+        quint64 features = 0;
+        if (makeFeatures)
+            for (quint32 i = 0; i < array->count(); ++i)
+                features += array->objectAtIndex(i)->countOfFeatures();
         state.counters["entries"] = double(array->count());
+        state.counters["features"] = double(features);
         state.counters["peakMB"] = peakMegabytes();
         // Letting 100,000 records go is not part of reading them.
         state.PauseTiming();
@@ -151,7 +159,12 @@ void BM_ParseEmblMany(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * data.size());
     state.counters["inputMB"] = double(data.size()) / 1e6;
 }
-BENCHMARK(BM_ParseEmblMany)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_ParseEmblMany)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5);
 
 void BM_ParseFastaMany(benchmark::State &state)
 {

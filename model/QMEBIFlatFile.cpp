@@ -307,7 +307,8 @@ private:
     {
         if (m_location.isEmpty())
             return QMLocation::locationWithUnparsedDescriptor(QStringLiteral(""));
-        if (QMLocationPtr parsed = QMLocation::locationWithDescriptor(decode(m_location.joined(false))))
+        if (QMLocationPtr parsed =
+                QMLocation::locationWithDescriptor(decode(m_location.joined(false))))
             return parsed;
         return QMLocation::locationWithUnparsedDescriptor(decode(m_location.joined(true)));
     }
@@ -336,12 +337,37 @@ private:
     bool m_quoteIsOpen = false;
 };
 
+// An "FT" line in the form the feature table is kept in: the key, one blank and the text
+// for a feature's first line, one blank and the text for its further lines. The collector
+// reads it as it reads the line itself; lines without text say nothing and are left out.
+void appendFeatureLine(QByteArray &table, QByteArrayView line)
+{
+    const auto keyEnd = std::find_if(line.begin(), line.end(), isBlankOrTab);
+    const auto textStart = std::find_if_not(keyEnd, line.end(), isBlankOrTab);
+    if (keyEnd == line.begin() && textStart == line.end())
+        return;
+    table.append(QByteArrayView(line.begin(), keyEnd));
+    table.append(' ');
+    table.append(QByteArrayView(textStart, line.end()));
+    table.append('\n');
+}
+
+// Gathers the feature table of the entry being read in a buffer each thread reuses, so that
+// the entry's own copy is made at its exact size.
+QByteArray &featureTableScratch()
+{
+    thread_local QByteArray scratch;
+    return scratch;
+}
+
 class EntryReader
 {
 public:
     EntryReader(QByteArrayView data, QMEBIFlatFile::Entry &entry)
-        : m_lines(data), m_entry(entry), m_residues(std::move(entry.residues))
+        : m_lines(data), m_entry(entry), m_residues(std::move(entry.residues)),
+          m_featureTable(featureTableScratch())
     {
+        m_featureTable.resize(0);
     }
 
     void read()
@@ -413,7 +439,7 @@ private:
             m_entry.comments.append(decode(text));
             break;
         case lineCode('F', 'T'):
-            m_features.addLine(text);
+            appendFeatureLine(m_featureTable, text);
             break;
         case lineCode('S', 'Q'):
             m_residues.reserve(std::min(declaredLength(text), m_lines.remaining()));
@@ -477,7 +503,9 @@ private:
         m_entry.organismSpecies = decode(m_organismSpecies.joined(true));
         m_entry.organismClassification = decode(m_organismClassification.joined(true));
         m_entry.organelle = decode(m_organelle.joined(true));
-        m_entry.features = m_features.takeFeatures();
+        m_entry.featureTable = m_featureTable.isEmpty()
+                                   ? QByteArray()
+                                   : QByteArray(m_featureTable.constData(), m_featureTable.size());
         m_entry.residues = m_residues.take();
     }
 
@@ -489,8 +517,8 @@ private:
     LineTexts m_organismSpecies;
     LineTexts m_organismClassification;
     LineTexts m_organelle;
-    FeatureCollector m_features;
     ResidueSink m_residues;
+    QByteArray &m_featureTable;
 };
 
 // Writing
@@ -691,6 +719,19 @@ bool QMEBIFlatFile::parse(QByteArrayView data, Entry &entry)
         return false;
     EntryReader(data, entry).read();
     return true;
+}
+
+QList<QMFeaturePtr> QMEBIFlatFile::decodeFeatureTable(QByteArrayView table)
+{
+    FeatureCollector features;
+    for (qsizetype start = 0; start < table.size();) {
+        qsizetype end = table.indexOf('\n', start);
+        if (end < 0)
+            end = table.size();
+        features.addLine(table.sliced(start, end - start));
+        start = end + 1;
+    }
+    return features.takeFeatures();
 }
 
 bool QMEBIFlatFile::write(const QMSequence &sequence, QIODevice *target)

@@ -38,7 +38,8 @@ public:
         QString organismSpecies;
         QString organismClassification;
         QString organelle;
-        QList<QMFeaturePtr> features;
+        // The "FT" lines in the compact form decodeFeatureTable reads; empty without them.
+        QByteArray featureTable;
         QStringList comments;
         // On entry, a buffer whose capacity the reader may reuse; its bytes are discarded.
         QByteArray residues;
@@ -47,6 +48,10 @@ public:
     // Reads the first entry of the data up to its "//" line. False only for data shorter
     // than 6 bytes; malformed lines never fail the reader.
     static bool parse(QByteArrayView data, Entry &entry);
+    // The features of an entry's feature table as parse leaves it. Records keep the table in
+    // this form until their features are first asked for: most records of a large file are
+    // never looked at feature by feature, and the form costs a fraction of the features.
+    static QList<QMFeaturePtr> decodeFeatureTable(QByteArrayView table);
 
     // Appends the entry to a QBuffer or writes it at the position of another device open for
     // writing. False, writing nothing, for a missing or unwritable device; false also when

@@ -225,28 +225,40 @@ void QMFeature::changeValuesForKeys(const QStringList &keys, bool isPrior) const
     }
 }
 
+void QMFeature::postWillChange(std::optional<QVariantMap> userInfo)
+{
+    m_owners.forEach([this](Owner &owner) { owner.featureWillChange(*this); });
+    platform::NotificationCenter::defaultCenter().post(QMFeatureWillChangeNotification, this,
+                                                       std::move(userInfo));
+}
+
+void QMFeature::postDidChange(std::optional<QVariantMap> userInfo)
+{
+    platform::NotificationCenter::defaultCenter().post(QMFeatureDillChangeNotification, this,
+                                                       std::move(userInfo));
+    m_owners.forEach([this](Owner &owner) { owner.featureDidChange(*this); });
+}
+
 void QMFeature::willChangeProperties(const QStringList &keys)
 {
-    platform::NotificationCenter::defaultCenter().post(
-        QMFeatureWillChangeNotification, this, QVariantMap{{QMFeatureChangePropertiesKey, keys}});
+    postWillChange(QVariantMap{{QMFeatureChangePropertiesKey, keys}});
     changeValuesForKeys(keys, true);
 }
 
 void QMFeature::didChangeProperties(const QStringList &keys)
 {
     changeValuesForKeys(keys, false);
-    platform::NotificationCenter::defaultCenter().post(
-        QMFeatureDillChangeNotification, this, QVariantMap{{QMFeatureChangePropertiesKey, keys}});
+    postDidChange(QVariantMap{{QMFeatureChangePropertiesKey, keys}});
 }
 
 void QMFeature::willChangeCompletely()
 {
-    platform::NotificationCenter::defaultCenter().post(QMFeatureWillChangeNotification, this);
+    postWillChange(std::nullopt);
 }
 
 void QMFeature::didChangeCompletely()
 {
-    platform::NotificationCenter::defaultCenter().post(QMFeatureDillChangeNotification, this);
+    postDidChange(std::nullopt);
 }
 
 bool QMFeature::isEqualToFeature(const QMFeature &other) const

@@ -2,6 +2,7 @@
 
 #include "model/QMFeatureQualifier.h"
 #include "model/QMLocation.h"
+#include "platform/DirectObservers.h"
 #include "platform/NotificationCenter.h"
 
 #include <QList>
@@ -33,14 +34,27 @@ inline const QString displayName = QStringLiteral("displayName");
 
 // One entry of a sequence's feature table: a key, a location and qualifiers in file order
 // (names may repeat). Announces its changes through the notifications above; the owning
-// sequence relays them as a "modify" feature change. Location and qualifiers are immutable
-// values shared with copies. A feature is an identity (observers hold its address), so it
-// is neither copied nor moved: copy() makes a new one. Main thread only.
+// sequence, told directly, relays them as a "modify" feature change. Location and
+// qualifiers are immutable values shared with copies. A feature is an identity (observers
+// hold its address), so it is neither copied nor moved: copy() makes a new one. Main thread
+// only.
 class QMFeature
 {
 public:
     // Told before (isPrior) and after each change of an observed key.
     using KeyObserver = std::function<void(const QString &key, bool isPrior)>;
+
+    // A holder of the feature (the sequence whose table lists it), told of each change
+    // before the change notification goes out and after the notification of its end.
+    class Owner
+    {
+    public:
+        virtual void featureWillChange(const QMFeature &feature) = 0;
+        virtual void featureDidChange(const QMFeature &feature) = 0;
+
+    protected:
+        ~Owner() = default;
+    };
 
     // Key "misc_feature", an empty location, no qualifiers.
     QMFeature();
@@ -88,6 +102,10 @@ public:
     int compareLocation(const QMFeature &feature) const;
     int compareDisplayName(const QMFeature &feature) const;
 
+    // Once for each time the owner holds the feature; it is told once all the same.
+    void addOwner(Owner *owner) { m_owners.add(owner); }
+    void removeOwner(Owner *owner) { m_owners.remove(owner); }
+
     [[nodiscard]] platform::ObserverToken observeKey(const void *observer, const QString &key,
                                                      KeyObserver handler) const;
 
@@ -103,8 +121,11 @@ public:
 
 private:
     void changeValuesForKeys(const QStringList &keys, bool isPrior) const;
+    void postWillChange(std::optional<QVariantMap> userInfo);
+    void postDidChange(std::optional<QVariantMap> userInfo);
 
     QString m_key;
     QMLocationPtr m_location;
     QList<QMFeatureQualifierPtr> m_qualifiers;
+    platform::DirectObservers<Owner> m_owners;
 };

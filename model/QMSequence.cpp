@@ -191,7 +191,11 @@ platform::CharacterSet residueSet(const char *letters, bool uppercase, const cha
 
 QMSequence::QMSequence() = default;
 
-QMSequence::~QMSequence() = default;
+QMSequence::~QMSequence()
+{
+    // Features may outlive the record.
+    stopObservingAllFeatures();
+}
 
 const QStringList &QMSequence::supportedFormatIdentifiers()
 {
@@ -241,6 +245,8 @@ QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData
         copy->m_features.append(feature->copy());
         copy->startObservingFeature(copy->m_features.last());
     }
+    // Features not yet made are copies once they are.
+    copy->m_undecodedFeatures = sequence.m_undecodedFeatures;
     const QByteArray &data = sequence.m_sequenceData;
     copy->m_sequenceData = copyData ? QByteArray(data.constData(), data.size()) : data;
     return copy;
@@ -274,6 +280,7 @@ void QMSequence::clear()
     m_dates.clear();
     stopObservingAllFeatures();
     m_features.clear();
+    m_undecodedFeatures = QByteArray();
     m_comments.clear();
     // Keeps the buffer's capacity, so that parsing into the record again costs no allocation.
     m_sequenceData.truncate(0);
@@ -287,7 +294,8 @@ void QMSequence::takeIvarsFrom(const QMSequence &sequence)
     stopObservingAllFeatures();
     copyFieldsFrom(sequence);
     m_isUppercase = sequence.m_isUppercase;
-    m_features = sequence.m_features;
+    m_features = sequence.decodedFeatures();
+    m_undecodedFeatures = QByteArray();
     for (const QMFeaturePtr &feature : std::as_const(m_features))
         startObservingFeature(feature);
     m_sequenceData = sequence.m_sequenceData;
@@ -443,6 +451,7 @@ void QMSequence::insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quin
 {
     if (!feature)
         return;
+    decodedFeatures();
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
     m_features.insert(index, feature);
     startObservingFeature(feature);
@@ -451,6 +460,7 @@ void QMSequence::insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quin
 
 void QMSequence::removeObjectFromFeaturesAtIndex(quint32 index)
 {
+    decodedFeatures();
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
     stopObservingFeature(m_features.at(index));
     m_features.removeAt(index);
@@ -460,7 +470,7 @@ void QMSequence::removeObjectFromFeaturesAtIndex(quint32 index)
 void QMSequence::relpaceObjectInFeaturesAtIndexWithObject(quint32 index,
                                                           const QMFeaturePtr &feature)
 {
-    if (!feature || m_features.at(index) == feature)
+    if (!feature || decodedFeatures().at(index) == feature)
         return;
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
     stopObservingFeature(m_features.at(index));
@@ -476,8 +486,9 @@ void QMSequence::setFeatures(const QList<QMFeaturePtr> &features)
     for (const QMFeaturePtr &feature : features)
         if (feature)
             given.append(feature);
+    const QList<QMFeaturePtr> &current = decodedFeatures();
     const bool equal =
-        std::equal(m_features.cbegin(), m_features.cend(), given.cbegin(), given.cend(),
+        std::equal(current.cbegin(), current.cend(), given.cbegin(), given.cend(),
                    [](const auto &a, const auto &b) { return a->isEqualToFeature(*b); });
     if (equal)
         return;
@@ -496,31 +507,32 @@ void QMSequence::setFeatures(const QList<QMFeaturePtr> &features)
     didChangeFeaturesAtIndexes(inserted, QMSequenceFeatureChangeType::insert);
 }
 
+const QList<QMFeaturePtr> &QMSequence::decodedFeatures() const
+{
+    if (m_undecodedFeatures.isNull())
+        return m_features;
+    m_features = QMEBIFlatFile::decodeFeatureTable(std::exchange(m_undecodedFeatures, {}));
+    // Observing the features it lists is part of the record's state, not a change of it.
+    auto *self = const_cast<QMSequence *>(this);
+    for (const QMFeaturePtr &feature : std::as_const(m_features))
+        self->startObservingFeature(feature);
+    return m_features;
+}
+
 void QMSequence::startObservingFeature(const QMFeaturePtr &feature)
 {
-    const QMFeature *object = feature.get();
-    FeatureObservation &observation = m_featureObservations[object];
-    if (observation.occurrences++ > 0)
-        return;
-    auto &center = NotificationCenter::defaultCenter();
-    observation.willChange = center.addObserver(
-        this, QMFeatureWillChangeNotification, object,
-        [this, object](const platform::Notification &) { featureWillChange(object); });
-    observation.didChange = center.addObserver(
-        this, QMFeatureDillChangeNotification, object,
-        [this, object](const platform::Notification &) { featureDidChange(object); });
+    feature->addOwner(this);
 }
 
 void QMSequence::stopObservingFeature(const QMFeaturePtr &feature)
 {
-    auto found = m_featureObservations.find(feature.get());
-    if (found != m_featureObservations.end() && --found->second.occurrences == 0)
-        m_featureObservations.erase(found);
+    feature->removeOwner(this);
 }
 
 void QMSequence::stopObservingAllFeatures()
 {
-    m_featureObservations.clear();
+    for (const QMFeaturePtr &feature : std::as_const(m_features))
+        feature->removeOwner(this);
 }
 
 IndexSet QMSequence::indexesOfFeature(const QMFeature *feature) const
@@ -533,14 +545,14 @@ IndexSet QMSequence::indexesOfFeature(const QMFeature *feature) const
 }
 
 // A feature that stands more than once changes at all its indexes.
-void QMSequence::featureWillChange(const QMFeature *feature)
+void QMSequence::featureWillChange(const QMFeature &feature)
 {
-    willChangeFeaturesAtIndexes(indexesOfFeature(feature), QMSequenceFeatureChangeType::modify);
+    willChangeFeaturesAtIndexes(indexesOfFeature(&feature), QMSequenceFeatureChangeType::modify);
 }
 
-void QMSequence::featureDidChange(const QMFeature *feature)
+void QMSequence::featureDidChange(const QMFeature &feature)
 {
-    didChangeFeaturesAtIndexes(indexesOfFeature(feature), QMSequenceFeatureChangeType::modify);
+    didChangeFeaturesAtIndexes(indexesOfFeature(&feature), QMSequenceFeatureChangeType::modify);
 }
 
 // Residues
@@ -653,7 +665,8 @@ bool QMSequence::isEqualToSequence(const QMSequence &sequence) const
            m_description == sequence.m_description && m_keywords == sequence.m_keywords &&
            m_organismSpecies == sequence.m_organismSpecies &&
            m_organismClassification == sequence.m_organismClassification &&
-           m_organelle == sequence.m_organelle && sameFeatures(m_features, sequence.m_features) &&
+           m_organelle == sequence.m_organelle &&
+           sameFeatures(decodedFeatures(), sequence.decodedFeatures()) &&
            m_comments == sequence.m_comments && m_sequenceData == sequence.m_sequenceData;
 }
 
@@ -663,7 +676,7 @@ size_t QMSequence::hash() const
     return qHash(m_name) ^ qHash(m_dataClass) ^ m_moleculeType.hash() ^ qHash(m_database) ^
            qHash(m_accessionNumbers) ^ qHash(m_sequenceVersion) ^ qHash(m_dates) ^
            qHash(m_description) ^ qHash(m_keywords) ^ qHash(m_organismSpecies) ^
-           qHash(m_organismClassification) ^ qHash(m_organelle) ^ size_t(m_features.size()) ^
+           qHash(m_organismClassification) ^ qHash(m_organelle) ^ size_t(decodedFeatures().size()) ^
            qHash(m_comments) ^ qHash(m_sequenceData);
 }
 
@@ -820,9 +833,9 @@ bool QMSequence::parseEBIData(const QByteArray &data)
     m_organismSpecies = std::move(entry.organismSpecies);
     m_organismClassification = std::move(entry.organismClassification);
     m_organelle = std::move(entry.organelle);
-    m_features = std::move(entry.features);
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
-        startObservingFeature(feature);
+    stopObservingAllFeatures();
+    m_features.clear();
+    m_undecodedFeatures = std::move(entry.featureTable);
     m_comments = std::move(entry.comments);
     m_sequenceData = std::move(entry.residues);
     return parsed;
@@ -840,45 +853,52 @@ bool QMSequence::wouldGetLossyOutputWithFormat(const QString &format) const
 
 // Change notifications
 
-void QMSequence::post(const QString &name, std::optional<QVariantMap> userInfo)
+void QMSequence::postWillChange(std::optional<QVariantMap> userInfo)
 {
-    NotificationCenter::defaultCenter().post(name, this, std::move(userInfo));
+    m_containers.forEach(
+        [&](Container &container) { container.sequenceWillChange(*this, userInfo); });
+    NotificationCenter::defaultCenter().post(QMSequenceWillChange, this, std::move(userInfo));
+}
+
+void QMSequence::postDidChange(std::optional<QVariantMap> userInfo)
+{
+    NotificationCenter::defaultCenter().post(QMSequenceDidChange, this, userInfo);
+    m_containers.forEach(
+        [&](Container &container) { container.sequenceDidChange(*this, userInfo); });
 }
 
 void QMSequence::willChangeInRange(QMRange range, quint32 newLength)
 {
-    post(QMSequenceWillChange, QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
-                                           {QMSequenceChangedRangeNewLengthKey, newLength}});
+    postWillChange(QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
+                               {QMSequenceChangedRangeNewLengthKey, newLength}});
 }
 
 void QMSequence::didChangeInRange(QMRange range, quint32 newLength)
 {
-    post(QMSequenceDidChange, QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
-                                          {QMSequenceChangedRangeNewLengthKey, newLength}});
+    postDidChange(QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
+                              {QMSequenceChangedRangeNewLengthKey, newLength}});
 }
 
 void QMSequence::willChangeProperties(const QStringList &keys)
 {
-    post(QMSequenceWillChange, QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
+    postWillChange(QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
 }
 
 void QMSequence::didChangeProperties(const QStringList &keys)
 {
-    post(QMSequenceDidChange, QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
+    postDidChange(QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
 }
 
 void QMSequence::willChangeFeaturesAtIndexes(const IndexSet &indexes, const QString &changeType)
 {
-    post(QMSequenceWillChange,
-         QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
-                     {QMSequenceFeatureChangeTypeKey, changeType}});
+    postWillChange(QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
+                               {QMSequenceFeatureChangeTypeKey, changeType}});
 }
 
 void QMSequence::didChangeFeaturesAtIndexes(const IndexSet &indexes, const QString &changeType)
 {
-    post(QMSequenceDidChange,
-         QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
-                     {QMSequenceFeatureChangeTypeKey, changeType}});
+    postDidChange(QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
+                              {QMSequenceFeatureChangeTypeKey, changeType}});
 }
 
 void QMSequence::willChangeFeatureAtIndex(quint32 index, const QString &changeType)
@@ -893,10 +913,10 @@ void QMSequence::didChangeFeatureAtIndex(quint32 index, const QString &changeTyp
 
 void QMSequence::willChangeCompletely()
 {
-    post(QMSequenceWillChange, std::nullopt);
+    postWillChange(std::nullopt);
 }
 
 void QMSequence::didChangeCompletely()
 {
-    post(QMSequenceDidChange, std::nullopt);
+    postDidChange(std::nullopt);
 }

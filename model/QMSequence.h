@@ -3,6 +3,7 @@
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
 #include "platform/CharacterSet.h"
+#include "platform/DirectObservers.h"
 #include "platform/IndexSet.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QMRange.h"
@@ -14,7 +15,7 @@
 #include <QVariant>
 
 #include <memory>
-#include <unordered_map>
+#include <optional>
 
 class QIODevice;
 
@@ -71,9 +72,24 @@ inline const QString comments = QStringLiteral("comments");
 //
 // Records are identities (observers hold their address), so they are neither copied nor
 // moved; withSequence() and copy() make new records.
-class QMSequence
+class QMSequence : private QMFeature::Owner
 {
 public:
+    // A holder of the record (an array listing it), told of each change with the user info
+    // of the record's notifications, before the will notification goes out and after the did
+    // notification.
+    class Container
+    {
+    public:
+        virtual void sequenceWillChange(const QMSequence &sequence,
+                                        const std::optional<QVariantMap> &userInfo) = 0;
+        virtual void sequenceDidChange(const QMSequence &sequence,
+                                       const std::optional<QVariantMap> &userInfo) = 0;
+
+    protected:
+        ~Container() = default;
+    };
+
     QMSequence();
     ~QMSequence();
     QMSequence(const QMSequence &) = delete;
@@ -138,9 +154,12 @@ public:
     void setValueForProperty(const QVariant &value, const QString &key);
 
     // The feature table (key "features"). Indexes must lie within the list.
-    QList<QMFeaturePtr> features() const { return m_features; }
-    quint32 countOfFeatures() const { return quint32(m_features.size()); }
-    QMFeaturePtr objectInFeaturesAtIndex(quint32 index) const { return m_features.at(index); }
+    QList<QMFeaturePtr> features() const { return decodedFeatures(); }
+    quint32 countOfFeatures() const { return quint32(decodedFeatures().size()); }
+    QMFeaturePtr objectInFeaturesAtIndex(quint32 index) const
+    {
+        return decodedFeatures().at(index);
+    }
     void insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quint32 index);
     void removeObjectFromFeaturesAtIndex(quint32 index);
     void relpaceObjectInFeaturesAtIndexWithObject(quint32 index, const QMFeaturePtr &feature);
@@ -189,14 +208,11 @@ public:
     // Whether saving in the format loses annotation that "embl" keeps.
     bool wouldGetLossyOutputWithFormat(const QString &format) const;
 
-private:
-    struct FeatureObservation
-    {
-        int occurrences = 0;
-        platform::ObserverToken willChange;
-        platform::ObserverToken didChange;
-    };
+    // Once for each time the container holds the record; it is told once all the same.
+    void addContainer(Container *container) { m_containers.add(container); }
+    void removeContainer(Container *container) { m_containers.remove(container); }
 
+private:
     static QString text(const QString &field)
     {
         return field.isNull() ? QStringLiteral("") : field;
@@ -212,11 +228,13 @@ private:
     static QStringList QMSequence::*listMember(const QString &key);
     void copyFieldsFrom(const QMSequence &sequence);
 
+    // The feature list, made first from a feature table read from a flat file.
+    const QList<QMFeaturePtr> &decodedFeatures() const;
     void startObservingFeature(const QMFeaturePtr &feature);
     void stopObservingFeature(const QMFeaturePtr &feature);
     void stopObservingAllFeatures();
-    void featureWillChange(const QMFeature *feature);
-    void featureDidChange(const QMFeature *feature);
+    void featureWillChange(const QMFeature &feature) override;
+    void featureDidChange(const QMFeature &feature) override;
     platform::IndexSet indexesOfFeature(const QMFeature *feature) const;
 
     void willChangeInRange(QMRange range, quint32 newLength);
@@ -231,7 +249,8 @@ private:
     void didChangeFeatureAtIndex(quint32 index, const QString &changeType);
     void willChangeCompletely();
     void didChangeCompletely();
-    void post(const QString &name, std::optional<QVariantMap> userInfo);
+    void postWillChange(std::optional<QVariantMap> userInfo);
+    void postDidChange(std::optional<QVariantMap> userInfo);
 
     bool m_isUppercase = true;
     QString m_name;
@@ -246,9 +265,11 @@ private:
     QString m_organismSpecies;
     QString m_organismClassification;
     QString m_organelle;
-    QList<QMFeaturePtr> m_features;
+    // Features read from a flat file stay in the reader's compact form until they are first
+    // asked for; making them changes nothing a caller can see, so const operations may.
+    mutable QList<QMFeaturePtr> m_features;
+    mutable QByteArray m_undecodedFeatures;
     QStringList m_comments;
     QByteArray m_sequenceData;
-    // One observation per distinct feature object, however often it stands in the list.
-    std::unordered_map<const QMFeature *, FeatureObservation> m_featureObservations;
+    platform::DirectObservers<Container> m_containers;
 };

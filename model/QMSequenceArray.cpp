@@ -76,7 +76,11 @@ QMSequenceArray::QMSequenceArray(const QList<QMSequencePtr> &sequences, bool cop
     }
 }
 
-QMSequenceArray::~QMSequenceArray() = default;
+QMSequenceArray::~QMSequenceArray()
+{
+    // Members may outlive the array.
+    stopObservingAll();
+}
 
 QMSequenceArrayPtr QMSequenceArray::array()
 {
@@ -198,30 +202,18 @@ void QMSequenceArray::addObjectsFromArray(const QList<QMSequencePtr> &sequences)
 
 void QMSequenceArray::startObserving(const QMSequencePtr &sequence)
 {
-    Observation &observation = m_observations[sequence.get()];
-    if (observation.occurrences++ > 0)
-        return;
-    const QMSequence *member = sequence.get();
-    // One registration for both names: an array of many members keeps half the entries.
-    observation.token = NotificationCenter::defaultCenter().addObserver(
-        this, QString(), member, [this, member](const platform::Notification &n) {
-            if (n.name == QMSequenceWillChange)
-                sequenceWillChange(member, n.userInfo);
-            else if (n.name == QMSequenceDidChange)
-                sequenceDidChange(member, n.userInfo);
-        });
+    sequence->addContainer(this);
 }
 
 void QMSequenceArray::stopObserving(const QMSequencePtr &sequence)
 {
-    const auto found = m_observations.find(sequence.get());
-    if (found != m_observations.end() && --found->second.occurrences == 0)
-        m_observations.erase(found);
+    sequence->removeContainer(this);
 }
 
 void QMSequenceArray::stopObservingAll()
 {
-    m_observations.clear();
+    for (const QMSequencePtr &sequence : std::as_const(m_sequences))
+        sequence->removeContainer(this);
 }
 
 bool QMSequenceArray::isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const
@@ -233,12 +225,12 @@ bool QMSequenceArray::isMoleculeTypeChange(const std::optional<QVariantMap> &use
                             .contains(QMSequenceProperty::moleculeType);
 }
 
-void QMSequenceArray::sequenceWillChange(const QMSequence *sequence,
+void QMSequenceArray::sequenceWillChange(const QMSequence &sequence,
                                          const std::optional<QVariantMap> &userInfo)
 {
     QVariantMap info = userInfo.value_or(QVariantMap());
     info.insert(QMSequenceArrayChangeType, QMSequenceArrayChangeTypeMofidy);
-    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(sequence));
+    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(&sequence));
     post(QMSequenceArrayWillChange, std::move(info));
     if (isMoleculeTypeChange(userInfo)) {
         willChangeMoleculeType();
@@ -246,12 +238,12 @@ void QMSequenceArray::sequenceWillChange(const QMSequence *sequence,
     }
 }
 
-void QMSequenceArray::sequenceDidChange(const QMSequence *sequence,
+void QMSequenceArray::sequenceDidChange(const QMSequence &sequence,
                                         const std::optional<QVariantMap> &userInfo)
 {
     QVariantMap info = userInfo.value_or(QVariantMap());
     info.insert(QMSequenceArrayChangeType, QMSequenceArrayChangeTypeMofidy);
-    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(sequence));
+    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(&sequence));
     post(QMSequenceArrayDidChange, std::move(info));
     if (isMoleculeTypeChange(userInfo))
         didChangeMoleculeType();

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 class QIODevice;
 
@@ -49,7 +48,7 @@ inline const QString QMSequenceArrayMoleculeTypeChanged =
 // it is observed once, and its index is that of its first occurrence. Main thread only.
 //
 // Arrays are identities (observers hold their address): copy() makes a new one.
-class QMSequenceArray
+class QMSequenceArray : private QMSequence::Container
 {
 public:
     // Told before (isPrior) and after each change of the key "moleculeType".
@@ -131,17 +130,13 @@ public:
     QString alignmentStringOfWidth(quint32 width) const;
 
 private:
-    struct Observation
-    {
-        int occurrences = 0;
-        platform::ObserverToken token;
-    };
-
     void startObserving(const QMSequencePtr &sequence);
     void stopObserving(const QMSequencePtr &sequence);
     void stopObservingAll();
-    void sequenceWillChange(const QMSequence *sequence, const std::optional<QVariantMap> &userInfo);
-    void sequenceDidChange(const QMSequence *sequence, const std::optional<QVariantMap> &userInfo);
+    void sequenceWillChange(const QMSequence &sequence,
+                            const std::optional<QVariantMap> &userInfo) override;
+    void sequenceDidChange(const QMSequence &sequence,
+                           const std::optional<QVariantMap> &userInfo) override;
     bool isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const;
 
     // The user info of a member's insertion, removal or replacement, the same for the will
@@ -160,5 +155,4 @@ private:
     mutable bool m_moleculeTypeInvalidated = true;
     bool m_ignoreSequenceMoleculeTypeChanges = false;
     QList<QMSequencePtr> m_sequences;
-    std::unordered_map<const QMSequence *, Observation> m_observations;
 };

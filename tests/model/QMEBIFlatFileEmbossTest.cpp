@@ -14,6 +14,11 @@
 // What the writer writes against Debian's EMBOSS, the suite the analyses run.
 namespace {
 
+QList<QMFeaturePtr> featuresOf(const QMEBIFlatFile::Entry &entry)
+{
+    return QMEBIFlatFile::decodeFeatureTable(entry.featureTable);
+}
+
 const QString kSeqret = QStringLiteral("/usr/bin/seqret");
 
 class EmbossInterop : public testing::Test
@@ -146,9 +151,9 @@ TEST_F(EmbossInterop, SeqretEmblOutputReadsIntoSameRecord)
     EXPECT_EQ(entry.organelle, sequence->organelle());
     EXPECT_TRUE(entry.moleculeType.isDNA());
     const QList<QMFeaturePtr> features = sequence->features();
-    ASSERT_EQ(entry.features.size(), features.size());
+    ASSERT_EQ(featuresOf(entry).size(), features.size());
     for (qsizetype i = 0; i < features.size(); ++i)
-        EXPECT_TRUE(entry.features[i]->isEqualToFeature(*features[i])) << i;
+        EXPECT_TRUE(featuresOf(entry)[i]->isEqualToFeature(*features[i])) << i;
     EXPECT_EQ(entry.residues, QByteArray(sequence->bytes(), sequence->length()));
 }
 

@@ -12,6 +12,11 @@
 
 namespace {
 
+QList<QMFeaturePtr> featuresOf(const QMEBIFlatFile::Entry &entry)
+{
+    return QMEBIFlatFile::decodeFeatureTable(entry.featureTable);
+}
+
 QMEBIFlatFile::Entry read(const QByteArray &text)
 {
     QMEBIFlatFile::Entry entry;
@@ -140,12 +145,12 @@ TEST(QMEBIFlatFileReading, EveryFieldWithContinuationLines)
     EXPECT_EQ(entry.organismClassification, "Eukaryota; Viridiplantae; Streptophyta; Embryophyta.");
     EXPECT_EQ(entry.organelle, "Plastid:Chloroplast");
     EXPECT_EQ(entry.comments, QStringList({"first comment", "second comment"}));
-    ASSERT_EQ(entry.features.size(), 2);
-    EXPECT_EQ(entry.features[0]->key(), "source");
-    EXPECT_EQ(locationText(entry.features[0]), "1..70");
-    EXPECT_EQ(qualifierTexts(entry.features[0]), QStringList{"organism=\"Trifolium repens\""});
-    EXPECT_EQ(entry.features[1]->key(), "CDS");
-    EXPECT_EQ(locationText(entry.features[1]), "14..>70");
+    ASSERT_EQ(featuresOf(entry).size(), 2);
+    EXPECT_EQ(featuresOf(entry)[0]->key(), "source");
+    EXPECT_EQ(locationText(featuresOf(entry)[0]), "1..70");
+    EXPECT_EQ(qualifierTexts(featuresOf(entry)[0]), QStringList{"organism=\"Trifolium repens\""});
+    EXPECT_EQ(featuresOf(entry)[1]->key(), "CDS");
+    EXPECT_EQ(locationText(featuresOf(entry)[1]), "14..>70");
     EXPECT_EQ(entry.residues, "aaacaaaccaaatatggattttattgtagccatatttgctctgtttgttattagctcatt"
                               "cacaattact");
 }
@@ -179,27 +184,27 @@ TEST(QMEBIFlatFileReading, FeatureTable)
              "FT   CHAIN         1    141       Hemoglobin subunit alpha.\n"
              "FT                                /FTId=PRO_0000052653.\n"
              "//\n");
-    ASSERT_EQ(entry.features.size(), 4);
-    EXPECT_EQ(entry.features[0]->key(), "CDS");
-    EXPECT_EQ(locationText(entry.features[0]), "join(1..10,20..30)");
-    EXPECT_EQ(qualifierTexts(entry.features[0]),
+    ASSERT_EQ(featuresOf(entry).size(), 4);
+    EXPECT_EQ(featuresOf(entry)[0]->key(), "CDS");
+    EXPECT_EQ(locationText(featuresOf(entry)[0]), "join(1..10,20..30)");
+    EXPECT_EQ(qualifierTexts(featuresOf(entry)[0]),
               QStringList({"note=\"wrapped at a word boundary\"", "translation=\"MKVLAAGIVEMKV\"",
                            "pseudo", "empty=", "note=\"a path /usr/lib inside quotes\"",
                            "codon_start=1"}));
-    EXPECT_FALSE(entry.features[0]->qualifiers()[2]->hasValue());
-    EXPECT_TRUE(entry.features[0]->qualifiers()[3]->hasValue());
-    EXPECT_EQ(entry.features[1]->key(), "gene");
-    EXPECT_EQ(locationText(entry.features[1]), "complement(5..8)");
-    EXPECT_EQ(locationText(entry.features[2]), "<1..2");
+    EXPECT_FALSE(featuresOf(entry)[0]->qualifiers()[2]->hasValue());
+    EXPECT_TRUE(featuresOf(entry)[0]->qualifiers()[3]->hasValue());
+    EXPECT_EQ(featuresOf(entry)[1]->key(), "gene");
+    EXPECT_EQ(locationText(featuresOf(entry)[1]), "complement(5..8)");
+    EXPECT_EQ(locationText(featuresOf(entry)[2]), "<1..2");
     // A location outside the grammar (the old Swiss-Prot columns) keeps its text and marks
     // no residues.
-    EXPECT_EQ(entry.features[3]->key(), "CHAIN");
-    ASSERT_TRUE(entry.features[3]->location());
-    EXPECT_TRUE(entry.features[3]->location()->hasUnparsedDescriptor());
-    EXPECT_EQ(locationText(entry.features[3]), "1    141       Hemoglobin subunit alpha.");
-    EXPECT_TRUE(entry.features[3]->location()->rangesInSequence(nullptr).isEmpty());
-    EXPECT_EQ(qualifierTexts(entry.features[3]), QStringList{"FTId=PRO_0000052653."});
-    EXPECT_FALSE(entry.features[0]->location()->hasUnparsedDescriptor());
+    EXPECT_EQ(featuresOf(entry)[3]->key(), "CHAIN");
+    ASSERT_TRUE(featuresOf(entry)[3]->location());
+    EXPECT_TRUE(featuresOf(entry)[3]->location()->hasUnparsedDescriptor());
+    EXPECT_EQ(locationText(featuresOf(entry)[3]), "1    141       Hemoglobin subunit alpha.");
+    EXPECT_TRUE(featuresOf(entry)[3]->location()->rangesInSequence(nullptr).isEmpty());
+    EXPECT_EQ(qualifierTexts(featuresOf(entry)[3]), QStringList{"FTId=PRO_0000052653."});
+    EXPECT_FALSE(featuresOf(entry)[0]->location()->hasUnparsedDescriptor());
 }
 
 // Opening and saving never drops a feature: one whose location does not parse writes its
@@ -303,7 +308,7 @@ TEST(QMEBIFlatFileReading, LineEndings)
         EXPECT_EQ(entry.name, expected.name);
         EXPECT_EQ(entry.description, expected.description);
         EXPECT_EQ(entry.comments, expected.comments);
-        EXPECT_EQ(entry.features.size(), expected.features.size());
+        EXPECT_EQ(featuresOf(entry).size(), featuresOf(expected).size());
         EXPECT_EQ(entry.residues, expected.residues);
     }
 }
@@ -483,7 +488,7 @@ TEST(QMEBIFlatFileWriting, KeyPadding)
         QMSequence sequence;
         sequence.setFeatures({feature(c.key, "1..2")});
         EXPECT_TRUE(written(sequence).contains("\n" + c.line + "\n")) << c.line.constData();
-        EXPECT_EQ(read(written(sequence)).features.at(0)->key(), c.key);
+        EXPECT_EQ(featuresOf(read(written(sequence))).at(0)->key(), c.key);
     }
 }
 
@@ -539,9 +544,9 @@ TEST(QMEBIFlatFileWriting, WrittenEntryReadsBack)
     EXPECT_EQ(entry.organismClassification, original->organismClassification());
     EXPECT_EQ(entry.organelle, original->organelle());
     EXPECT_EQ(entry.comments, original->comments());
-    ASSERT_EQ(entry.features.size(), original->features().size());
-    for (qsizetype i = 0; i < entry.features.size(); ++i)
-        EXPECT_TRUE(entry.features[i]->isEqualToFeature(*original->features()[i])) << i;
+    ASSERT_EQ(featuresOf(entry).size(), original->features().size());
+    for (qsizetype i = 0; i < featuresOf(entry).size(); ++i)
+        EXPECT_TRUE(featuresOf(entry)[i]->isEqualToFeature(*original->features()[i])) << i;
     EXPECT_EQ(entry.residues, QByteArray(original->bytes(), original->length()));
 }
 

@@ -166,6 +166,18 @@ TEST(QMSequenceArray, MemberStandingTwiceIsObservedOnce)
     EXPECT_EQ(recorder.notifications.size(), 2u);
 }
 
+TEST(QMSequenceArray, MemberOutlivingItsArrayTellsItNothing)
+{
+    const QMSequencePtr member = record("ACGTACGTACGT");
+    auto array = std::make_unique<QMSequenceArray>(QList<QMSequencePtr>{member, member});
+    array.reset();
+    member->setName("after"); // would reach the freed array
+    QMSequenceArray other({member});
+    ArrayChangeRecorder recorder(other);
+    member->setName("again");
+    EXPECT_EQ(recorder.events(), QStringList({"will Mofidy 0", "did Mofidy 0"}));
+}
+
 TEST(QMSequenceArray, CombinedMoleculeType)
 {
     QMSequenceArray array;

@@ -32,10 +32,8 @@ QVariantMap residueInfo(QMRange range, quint32 newLength)
 
 void changeFeatureInPlace(const QMFeaturePtr &feature)
 {
-    auto &center = NotificationCenter::defaultCenter();
-    const QVariantMap info{{QMFeatureChangePropertiesKey, QStringList{"qualifiers"}}};
-    center.post(QMFeatureWillChangeNotification, feature.get(), info);
-    center.post(QMFeatureDillChangeNotification, feature.get(), info);
+    feature->willChangeProperty(QMFeatureProperty::qualifiers);
+    feature->didChangeProperty(QMFeatureProperty::qualifiers);
 }
 
 struct TextProperty
@@ -406,6 +404,86 @@ TEST_F(QMSequenceFeatures, ClearStopsObservation)
     EXPECT_TRUE(recorder.notifications.empty());
     EXPECT_EQ(sequence->countOfFeatures(), 0u);
     EXPECT_EQ(sequence->name(), "");
+}
+
+TEST_F(QMSequenceFeatures, FeatureOutlivingItsRecordTellsItNothing)
+{
+    auto holder = makeSequence();
+    holder->setFeatures({a, a});
+    holder.reset();
+    changeFeatureInPlace(a); // would reach the freed record
+    sequence->setFeatures({a});
+    recorder.clear();
+    changeFeatureInPlace(a);
+    EXPECT_EQ(recorder.notifications.size(), 2u);
+}
+
+// A flat file's features are made when first asked for; a record's behaviour must not tell.
+class QMSequenceFeaturesFromAFile : public ::testing::Test
+{
+protected:
+    static QMSequencePtr read()
+    {
+        return QMSequence::withData("ID   X1; SV 1; linear; DNA; STD; UNC; 12 BP.\n"
+                                    "FT   gene            1..5\n"
+                                    "FT                   /gene=\"abc\"\n"
+                                    "FT   CDS             join(1..3,\n"
+                                    "FT                   7..9)\n"
+                                    "SQ   Sequence 12 BP;\n"
+                                    "     acgtacgtac gt                                              12\n"
+                                    "//\n",
+                                    "embl");
+    }
+    QMSequencePtr sequence = read();
+    SequenceChangeRecorder recorder{*sequence};
+};
+
+TEST_F(QMSequenceFeaturesFromAFile, AreObservedOnceMade)
+{
+    const QMFeaturePtr cds = sequence->objectInFeaturesAtIndex(1);
+    EXPECT_EQ(cds->location()->descriptor(), "join(1..3,7..9)");
+    EXPECT_TRUE(recorder.notifications.empty());
+    changeFeatureInPlace(cds);
+    ASSERT_EQ(recorder.notifications.size(), 2u);
+    EXPECT_EQ(recorder.indexes(recorder.pairInfo()), IndexSet(1));
+}
+
+TEST_F(QMSequenceFeaturesFromAFile, ListOperationsSeeTheReadFeatures)
+{
+    sequence->insertObjectInFeaturesAtIndex(std::make_shared<QMFeature>(), 1);
+    QStringList keys;
+    for (const QMFeaturePtr &feature : sequence->features())
+        keys << feature->key();
+    EXPECT_EQ(keys, QStringList({"gene", "misc_feature", "CDS"}));
+
+    auto replaced = read();
+    replaced->relpaceObjectInFeaturesAtIndexWithObject(0, std::make_shared<QMFeature>());
+    EXPECT_EQ(replaced->countOfFeatures(), 2u);
+    auto removed = read();
+    removed->removeObjectFromFeaturesAtIndex(0);
+    EXPECT_EQ(removed->objectInFeaturesAtIndex(0)->key(), "CDS");
+}
+
+TEST_F(QMSequenceFeaturesFromAFile, CopiesComparisonsAndTakeOvers)
+{
+    const QMSequencePtr copy = sequence->copy(); // before the original made its features
+    EXPECT_TRUE(copy->isEqualToSequence(*sequence));
+    EXPECT_EQ(copy->hash(), sequence->hash());
+    EXPECT_NE(copy->objectInFeaturesAtIndex(0), sequence->objectInFeaturesAtIndex(0));
+    changeFeatureInPlace(copy->objectInFeaturesAtIndex(0));
+    EXPECT_TRUE(recorder.notifications.empty());
+
+    // Taking over shares the very feature objects, which then tell both records.
+    auto taker = makeSequence();
+    const auto fresh = read();
+    taker->takeIvarsFrom(*fresh);
+    EXPECT_EQ(taker->objectInFeaturesAtIndex(1), fresh->objectInFeaturesAtIndex(1));
+    SequenceChangeRecorder takerRecorder(*taker);
+    changeFeatureInPlace(fresh->objectInFeaturesAtIndex(1));
+    EXPECT_EQ(takerRecorder.notifications.size(), 2u);
+
+    sequence->setFeatures({});
+    EXPECT_FALSE(copy->isEqualToSequence(*sequence));
 }
 
 QMSequencePtr makeAnnotated()
