@@ -724,13 +724,9 @@ bool QMEBIFlatFile::parse(QByteArrayView data, Entry &entry)
 QList<QMFeaturePtr> QMEBIFlatFile::decodeFeatureTable(QByteArrayView table)
 {
     FeatureCollector features;
-    for (qsizetype start = 0; start < table.size();) {
-        qsizetype end = table.indexOf('\n', start);
-        if (end < 0)
-            end = table.size();
-        features.addLine(table.sliced(start, end - start));
-        start = end + 1;
-    }
+    LineScanner lines(table);
+    for (QByteArrayView line; lines.next(line);)
+        features.addLine(line);
     return features.takeFeatures();
 }
 

@@ -194,7 +194,7 @@ QMSequence::QMSequence() = default;
 QMSequence::~QMSequence()
 {
     // Features may outlive the record.
-    stopObservingAllFeatures();
+    dropFeatures();
 }
 
 const QStringList &QMSequence::supportedFormatIdentifiers()
@@ -278,9 +278,7 @@ void QMSequence::clear()
         field->clear();
     m_moleculeType = QMMoleculeType::unknownMoleculeType();
     m_dates.clear();
-    stopObservingAllFeatures();
-    m_features.clear();
-    m_undecodedFeatures = QByteArray();
+    dropFeatures();
     m_comments.clear();
     // Keeps the buffer's capacity, so that parsing into the record again costs no allocation.
     m_sequenceData.truncate(0);
@@ -291,13 +289,10 @@ void QMSequence::takeIvarsFrom(const QMSequence &sequence)
     if (&sequence == this)
         return;
     willChangeCompletely();
-    stopObservingAllFeatures();
+    dropFeatures();
     copyFieldsFrom(sequence);
     m_isUppercase = sequence.m_isUppercase;
-    m_features = sequence.decodedFeatures();
-    m_undecodedFeatures = QByteArray();
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
-        startObservingFeature(feature);
+    adoptFeatures(sequence.decodedFeatures());
     m_sequenceData = sequence.m_sequenceData;
     didChangeCompletely();
 }
@@ -495,15 +490,12 @@ void QMSequence::setFeatures(const QList<QMFeaturePtr> &features)
 
     const IndexSet former(QMRange{0, countOfFeatures()});
     willChangeFeaturesAtIndexes(former, QMSequenceFeatureChangeType::remove);
-    stopObservingAllFeatures();
-    m_features.clear();
+    dropFeatures();
     didChangeFeaturesAtIndexes(former, QMSequenceFeatureChangeType::remove);
 
     const IndexSet inserted(QMRange{0, quint32(given.size())});
     willChangeFeaturesAtIndexes(inserted, QMSequenceFeatureChangeType::insert);
-    m_features = given;
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
-        startObservingFeature(feature);
+    adoptFeatures(given);
     didChangeFeaturesAtIndexes(inserted, QMSequenceFeatureChangeType::insert);
 }
 
@@ -511,11 +503,9 @@ const QList<QMFeaturePtr> &QMSequence::decodedFeatures() const
 {
     if (m_undecodedFeatures.isNull())
         return m_features;
-    m_features = QMEBIFlatFile::decodeFeatureTable(std::exchange(m_undecodedFeatures, {}));
-    // Observing the features it lists is part of the record's state, not a change of it.
-    auto *self = const_cast<QMSequence *>(this);
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
-        self->startObservingFeature(feature);
+    // Making and observing the features it lists changes nothing a caller sees of the record.
+    const_cast<QMSequence *>(this)->adoptFeatures(
+        QMEBIFlatFile::decodeFeatureTable(std::exchange(m_undecodedFeatures, {})));
     return m_features;
 }
 
@@ -529,10 +519,19 @@ void QMSequence::stopObservingFeature(const QMFeaturePtr &feature)
     feature->removeOwner(this);
 }
 
-void QMSequence::stopObservingAllFeatures()
+void QMSequence::adoptFeatures(const QList<QMFeaturePtr> &features)
+{
+    m_features = features;
+    for (const QMFeaturePtr &feature : std::as_const(m_features))
+        startObservingFeature(feature);
+}
+
+void QMSequence::dropFeatures()
 {
     for (const QMFeaturePtr &feature : std::as_const(m_features))
-        feature->removeOwner(this);
+        stopObservingFeature(feature);
+    m_features.clear();
+    m_undecodedFeatures = QByteArray();
 }
 
 IndexSet QMSequence::indexesOfFeature(const QMFeature *feature) const
@@ -833,8 +832,7 @@ bool QMSequence::parseEBIData(const QByteArray &data)
     m_organismSpecies = std::move(entry.organismSpecies);
     m_organismClassification = std::move(entry.organismClassification);
     m_organelle = std::move(entry.organelle);
-    stopObservingAllFeatures();
-    m_features.clear();
+    dropFeatures();
     m_undecodedFeatures = std::move(entry.featureTable);
     m_comments = std::move(entry.comments);
     m_sequenceData = std::move(entry.residues);

@@ -232,7 +232,10 @@ private:
     const QList<QMFeaturePtr> &decodedFeatures() const;
     void startObservingFeature(const QMFeaturePtr &feature);
     void stopObservingFeature(const QMFeaturePtr &feature);
-    void stopObservingAllFeatures();
+    // Lists and observes the features, in place of none.
+    void adoptFeatures(const QList<QMFeaturePtr> &features);
+    // Stops observing the features and lets them go, made or not.
+    void dropFeatures();
     void featureWillChange(const QMFeature &feature) override;
     void featureDidChange(const QMFeature &feature) override;
     platform::IndexSet indexesOfFeature(const QMFeature *feature) const;
