@@ -10,6 +10,7 @@
 #include "support/RecordingAlertPresenter.h"
 
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -241,15 +242,20 @@ TEST_F(Update, AnUnknownFormatFailsAtOnce)
     EXPECT_TRUE(server.requestedPaths().isEmpty());
 }
 
-TEST_F(Update, StoppingEndsTheUnpackerWithoutAnAlert)
+TEST_F(Update, StoppingEndsTheUnpackerAndRemovesTheDownloadWithoutAnAlert)
 {
+    // Announced but never sent: the download waits.
     server.setRoute(QStringLiteral("/slow.tgz"), {200, QByteArray(), 1 << 20});
-    const auto controller = QMUpdateController::updateControllerWithVersion(
+    auto controller = QMUpdateController::updateControllerWithVersion(
         version(server.url(QStringLiteral("/slow.tgz"))));
     controller->start();
     ASSERT_TRUE(controller->job()->isRunning());
+    const QString created = controller->createdDownloadDirectory();
+    EXPECT_TRUE(QFileInfo(created).isDir());
     controller->stop();
     EXPECT_TRUE(controller->job()->isCanceled());
+    controller.reset();
+    EXPECT_FALSE(QFileInfo::exists(created));
     EXPECT_TRUE(alerts.records.isEmpty());
     EXPECT_TRUE(installUntouched());
 }
@@ -270,4 +276,26 @@ TEST_F(Update, TheOfferStartsTheUpdate)
         path(QStringLiteral("Applications/") + QMAppController::appName() + QStringLiteral(" 2.0")),
         executableName()));
     EXPECT_TRUE(installUntouched());
+}
+
+TEST(QMUpdateControllerMove, CopiesAcrossFileSystemsKeepingModesAndLinks)
+{
+    QTemporaryDir here;
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tarmelo-test-XXXXXX"));
+    if (!elsewhere.isValid() || QStorageInfo(here.path()) == QStorageInfo(elsewhere.path()))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const QString source = elsewhere.filePath(QStringLiteral("Tarmelo"));
+    ASSERT_TRUE(writeFile(source + QStringLiteral("/bin/run"), "#!/bin/sh\n", true));
+    ASSERT_TRUE(QFile::link(QStringLiteral("bin/run"), source + QStringLiteral("/start")));
+    const QString destination = here.filePath(QStringLiteral("Tarmelo"));
+
+    ASSERT_TRUE(QMUpdateController::moveItem(source, destination));
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_TRUE(QFileInfo(destination + QStringLiteral("/bin/run")).isExecutable());
+    EXPECT_EQ(QFileInfo(destination + QStringLiteral("/start")).symLinkTarget(),
+              destination + QStringLiteral("/bin/run"));
+    // Never over something that exists.
+    ASSERT_TRUE(writeFile(elsewhere.filePath(QStringLiteral("other")), "x"));
+    EXPECT_FALSE(
+        QMUpdateController::moveItem(elsewhere.filePath(QStringLiteral("other")), destination));
 }
