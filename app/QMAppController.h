@@ -68,7 +68,8 @@ inline const QString QMDatabaseDocumentClassName = QStringLiteral("QMDatabaseDoc
 // documents come only from its factories, which make them with the maker each document class
 // registers. Actions: "newDocument:", "newSingleSequenceDocument:", "newMultiSequenceDocument:",
 // "newDatabaseDocument:", "showPreferences:", "showHelp:", "showEMBOSSMenu:",
-// "launchEMBOSSTool:", "launchSpin:", "launchGap4:", "launchPregap4:", "launchTrev:".
+// "launchEMBOSSTool:", "launchSpin:", "launchGap4:", "launchPregap4:", "launchTrev:",
+// "checkForNewAppVersion:".
 class QMAppController : public platform::DocumentController, public platform::InterfaceOwner
 {
     Q_OBJECT
@@ -112,6 +113,12 @@ public:
     // Obtains the shared version-check controller once launching finished, alert or not;
     // the software update sets it.
     void setVersionCheckHook(std::function<void()> hook) { m_versionCheckHook = std::move(hook); }
+    // Runs "checkForNewAppVersion:", a check in the foreground; the item is off without it.
+    // The software update sets it.
+    void setCheckForNewAppVersionHook(std::function<void()> hook)
+    {
+        m_checkForNewAppVersionHook = std::move(hook);
+    }
 
     // Where the next document window's top left goes; (0, 0) leaves it where its interface
     // file puts it.
@@ -194,6 +201,7 @@ public:
     void launchGap4(QObject *sender);
     void launchPregap4(QObject *sender);
     void launchTrev(QObject *sender);
+    void checkForNewAppVersion(QObject *sender);
     bool validateMenuItem(QAction *item) override;
 
     // True for a known tag, also when its document turned out missing.
@@ -243,6 +251,7 @@ private:
     QPoint m_nextDocumentWindowLocation;
     std::function<void()> m_readMeHook;
     std::function<void()> m_versionCheckHook;
+    std::function<void()> m_checkForNewAppVersionHook;
     platform::WidgetAlertPresenter m_alertPresenter;
     QPointer<QWidget> m_applicationWindow;
     QMetaObject::Connection m_mainWindowObservation;

@@ -118,6 +118,7 @@ void QMAppController::registerMenuActions()
         {"launchGap4:", &QMAppController::launchGap4},
         {"launchPregap4:", &QMAppController::launchPregap4},
         {"launchTrev:", &QMAppController::launchTrev},
+        {"checkForNewAppVersion:", &QMAppController::checkForNewAppVersion},
     };
     for (const auto &[name, handler] : actions)
         addAction(QString::fromLatin1(name),
@@ -444,9 +445,17 @@ QList<platform::WindowController *> QMAppController::strayWindowControllers() co
 
 // Menus
 
+void QMAppController::checkForNewAppVersion(QObject *)
+{
+    if (m_checkForNewAppVersionHook)
+        m_checkForNewAppVersionHook();
+}
+
 bool QMAppController::validateMenuItem(QAction *item)
 {
     const QString action = platform::ActionDispatcher::actionName(item);
+    if (action == u"checkForNewAppVersion:")
+        return bool(m_checkForNewAppVersionHook);
     const QMQuarrowController &tools = QMQuarrowController::sharedInstance();
     if (action == u"showHelp:") {
         const int tag = platform::ActionDispatcher::tag(item);
