@@ -167,6 +167,8 @@ QString statusMessage(int status, int seconds)
             .arg(QString::fromLocal8Bit(strsignal(signal)));
     }
     switch (status) {
+    case QMTraceReaderUsageError:
+        return QStringLiteral("The trace reader was given arguments it does not take.");
     case QMTraceReaderUnknownFormat:
         return QStringLiteral("The trace format could not be recognised.");
     case QMTraceReaderUnreadable:
@@ -207,6 +209,10 @@ std::optional<QByteArray> QMTraceReader::transferOfData(const QString &program,
                                                         const QByteArray &data, int stadenID,
                                                         const Limits &limits, QString *error)
 {
+    if (stadenID < 0) {
+        setError(error, QStringLiteral("No trace format has the number %1.").arg(stadenID));
+        return std::nullopt;
+    }
     ChildProcess::Pipe input;
     ChildProcess::Pipe output;
     if (!input.open() || !output.open() || !setNonBlocking(input.writeEnd()) ||

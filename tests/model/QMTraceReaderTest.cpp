@@ -71,6 +71,7 @@ TEST_F(QMTraceReaderTest, AReaderThatFailsReportsWhy)
         {"inconsistent", "exit 68", "read the data inconsistently"},
         {"damaged", "exit 69", "truncated or damaged"},
         {"strange", "exit 3", "failed (status 3)"},
+        {"usage", "exit 64", "arguments it does not take"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,9 +82,11 @@ TEST_F(QMTraceReaderTest, AReaderThatFailsReportsWhy)
     }
 }
 
-TEST_F(QMTraceReaderTest, AMissingReaderIsNamed)
+TEST_F(QMTraceReaderTest, AMissingReaderIsNamedAndNegativeFormatsRefused)
 {
     QString error;
+    EXPECT_FALSE(QMTraceReader::transferOfData("ACGT\n", -1, &error));
+    EXPECT_EQ(error, "No trace format has the number -1.");
     EXPECT_FALSE(QMTraceReader::transferOfData("/nonexistent/tarmelo-trace-reader", "ACGT\n",
                                                plainFormat, shortLimits, &error));
     EXPECT_TRUE(error.contains("/nonexistent/tarmelo-trace-reader")) << error.toStdString();
