@@ -1,11 +1,14 @@
 #include "model/QMLocation.h"
 #include "model/QMSequence.h"
+#include "model/QMTrace.h"
 
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include <io_lib/Read.h>
 
 namespace {
 
@@ -72,6 +75,52 @@ void BM_LocationWithDescriptor(benchmark::State &state)
     state.SetLabel(text.toStdString());
 }
 BENCHMARK(BM_LocationWithDescriptor)->DenseRange(0, 5);
+
+// A Sanger read as a sequencer writes it: 1,000 called bases over 12,000 points, as ZTR.
+QByteArray makeZtrTrace()
+{
+    constexpr int points = 12'000;
+    constexpr int bases = 1'000;
+    Read *read = read_allocate(points, bases);
+    for (int point = 0; point < points; ++point) {
+        read->traceA[point] = TRACE(point * 7 % 1000);
+        read->traceC[point] = TRACE(point * 11 % 1000);
+        read->traceG[point] = TRACE(point * 13 % 1000);
+        read->traceT[point] = TRACE(point * 17 % 1000);
+    }
+    read->maxTraceVal = 999;
+    for (int i = 0; i < bases; ++i) {
+        read->base[i] = "ACGT"[i % 4];
+        read->basePos[i] = uint_2(6 + 12 * i);
+        read->prob_A[i] = read->prob_C[i] = read->prob_G[i] = read->prob_T[i] = char(i % 60);
+    }
+    mFILE *file = mfcreate(nullptr, 0);
+    mfwrite_reading(file, read, TT_ZTR);
+    const QByteArray data(file->data, qsizetype(file->size));
+    mfdestroy(file);
+    read_deallocate(read);
+    return data;
+}
+
+// Opening a trace: the trace reader process decodes it, the application checks the result
+// and builds its record; every base call is then read once.
+void BM_ReadTrace(benchmark::State &state)
+{
+    const QByteArray data = makeZtrTrace();
+    for (auto _ : state) {
+        const QMTracePtr trace = QMTrace::traceWithStadenData(data, TT_ZTR);
+        if (!trace) {
+            state.SkipWithError("the trace could not be read");
+            break;
+        }
+        float confidence = 0;
+        for (quint32 i = 0; i < trace->numberOfBaseCalls(); ++i)
+            confidence += trace->baseCallAtIndex(i).confidence;
+        benchmark::DoNotOptimize(confidence);
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_ReadTrace)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

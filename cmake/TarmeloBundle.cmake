@@ -1,6 +1,7 @@
 # The application's folder tree, laid out alike in the build tree and in an installed copy,
 # so that the bundle lookup finds it from the executable's location:
 #   bin/                          the application executable
+#   libexec/tarmelo/              programs the application runs itself (the trace reader)
 #   share/tarmelo/Info.plist      names, versions, build number and document types
 #   share/tarmelo/resources/      the files of resources/ (a link to them in the build tree)
 

@@ -1,6 +1,8 @@
 #include "model/QMTrace.h"
 
 #include "model/QMFileFormat.h"
+#include "model/QMTraceReader.h"
+#include "model/QMTraceTransfer.h"
 #include "platform/Latin1.h"
 
 #include <QFile>
@@ -8,15 +10,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include <bzlib.h>
 #include <zlib.h>
 
-// The library's headers stay in this file alone.
+// The library's headers stay in this file, the transfer and the reader program.
 #include <io_lib/Read.h>
 #include <io_lib/traceType.h>
 
@@ -76,6 +75,15 @@ Compression compressionOf(const QByteArray &data, QString *name)
     return Compression::None;
 }
 
+// Unpacked data is held to the bound of packed data, checked before it grows.
+bool appendWithinBound(QByteArray &output, const char *bytes, size_t count)
+{
+    if (output.size() + qsizetype(count) > maximumTraceSize)
+        return false;
+    output.append(bytes, qsizetype(count));
+    return true;
+}
+
 std::optional<QByteArray> gunzip(const QByteArray &data)
 {
     z_stream stream{};
@@ -94,8 +102,7 @@ std::optional<QByteArray> gunzip(const QByteArray &data)
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END)
             break;
-        output.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (output.size() > maximumTraceSize ||
+        if (!appendWithinBound(output, buffer, sizeof buffer - stream.avail_out) ||
             (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)) {
             status = Z_DATA_ERROR;
             break;
@@ -133,8 +140,7 @@ std::optional<QByteArray> bunzip2(const QByteArray &data)
         status = BZ2_bzDecompress(&stream);
         if (status != BZ_OK && status != BZ_STREAM_END)
             break;
-        output.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (output.size() > maximumTraceSize ||
+        if (!appendWithinBound(output, buffer, sizeof buffer - stream.avail_out) ||
             (status == BZ_OK && stream.avail_in == 0 && stream.avail_out != 0)) {
             status = BZ_DATA_ERROR;
             break;
@@ -178,77 +184,6 @@ std::optional<QByteArray> uncompressed(QByteArray data, QString *error)
     }
     setError(error, QStringLiteral("The trace data is compressed too many times."));
     return std::nullopt;
-}
-
-// An experiment file's LN line names a trace file that the library would look for through
-// its search path (local folders, URLs). Its own bases, qualities and clips are kept.
-QByteArray withoutTraceReferences(const QByteArray &data)
-{
-    QByteArray result;
-    result.reserve(data.size());
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        end = end < 0 ? data.size() : end + 1;
-        const QByteArrayView line(data.constData() + start, end - start);
-        const bool reference = (line.startsWith("LN") || line.startsWith("LT")) &&
-                               (line.size() == 2 || std::isspace(uchar(line.at(2))));
-        if (!reference)
-            result.append(line);
-        start = end;
-    }
-    return result;
-}
-
-// A memory file that owns a malloc'ed copy of the bytes, as the library expects.
-mFILE *memoryFileWithBytes(const QByteArray &bytes)
-{
-    char *copy = static_cast<char *>(std::malloc(size_t(std::max<qsizetype>(bytes.size(), 1))));
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy, bytes.constData(), size_t(bytes.size()));
-    mFILE *file = mfcreate(copy, int(bytes.size()));
-    if (!file)
-        std::free(copy);
-    return file;
-}
-
-bool isDetectionFormat(int format)
-{
-    return format == TT_ANY || format == TT_ANYTR;
-}
-
-Read *readFromBytes(const QByteArray &bytes, int format, QString *error)
-{
-    std::lock_guard lock(libraryMutex());
-    mFILE *file = memoryFileWithBytes(bytes);
-    if (!file) {
-        setError(error, QStringLiteral("Not enough memory to read the trace."));
-        return nullptr;
-    }
-    if (isDetectionFormat(format)) {
-        format = fdetermine_trace_type(file);
-        mrewind(file);
-        if (format == TT_UNK || format == TT_ERR) {
-            mfdestroy(file);
-            setError(error, QStringLiteral("The trace format could not be recognised."));
-            return nullptr;
-        }
-    }
-    if (format == TT_EXP) {
-        mfdestroy(file);
-        file = memoryFileWithBytes(withoutTraceReferences(bytes));
-        if (!file) {
-            setError(error, QStringLiteral("Not enough memory to read the trace."));
-            return nullptr;
-        }
-    }
-    char name[] = "(memory)";
-    Read *read = mfread_reading(file, name, format);
-    mfdestroy(file);
-    if (!read)
-        setError(error, QStringLiteral("The trace library could not read the data."));
-    return read;
 }
 
 int stadenIDOfFormat(const QMFileFormat *format)
@@ -323,7 +258,13 @@ QMTracePtr QMTrace::traceWithStadenData(const QByteArray &data, int stadenID, QS
     const std::optional<QByteArray> bytes = uncompressed(data, error);
     if (!bytes)
         return nullptr;
-    return traceWithReading(new Reading{readFromBytes(*bytes, stadenID, error)}, true);
+    // The library reads foreign data in a process of its own; what comes back is checked
+    // whole before the record is built from it.
+    const std::optional<QByteArray> transfer =
+        QMTraceReader::transferOfData(*bytes, stadenID, error);
+    if (!transfer)
+        return nullptr;
+    return traceWithReading(new Reading{QMTraceTransfer::decode(*transfer, error)}, true);
 }
 
 QMTracePtr QMTrace::traceWithContentsOfFile(const QString &path, const QMFileFormat *format,

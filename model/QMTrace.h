@@ -35,7 +35,9 @@ struct QMBaseCall
 // Formats are trace-library numbers (the format table's stadenID): 0 detects the format.
 // Data is always handed to the library from memory: files are read here, never through the
 // library's own path search, and compressed data is unpacked here (gzip, bzip2) or refused,
-// so the library never starts a decompression program.
+// so the library never starts a decompression program. The library reads in a process of
+// its own (QMTraceReader), whose result is checked whole before the record is built from
+// it; writing hands the library that checked record.
 class QMTrace
 {
 public:

@@ -7,9 +7,12 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -18,6 +21,10 @@ namespace {
 
 // Deeper nesting is refused rather than risking the stack on hostile input.
 constexpr int MaximumDepth = 512;
+// A binary list may refer to one object from many places; the values it expands to are
+// held to this many objects and bytes, so that a few nested arrays sharing their members
+// cannot expand into an exponential tree.
+constexpr quint64 MaximumDecodedSize = quint64(1) << 26;
 
 const QString UIDKey = QStringLiteral("CF$UID");
 
@@ -423,6 +430,7 @@ public:
         std::optional<QVariant> result;
         if (readTrailer()) {
             m_inProgress.assign(m_objectCount, false);
+            m_decoded.resize(m_objectCount);
             result = readObject(m_topObject, 0);
         }
         if (!result)
@@ -510,6 +518,8 @@ private:
         return offset <= m_offsetTable && count <= (m_offsetTable - offset) / unit;
     }
 
+    // An object read once is shared by every place that refers to it (QVariant copies share
+    // their data); its expanded size and height still count wherever it appears.
     std::optional<QVariant> readObject(quint64 ref, int depth)
     {
         if (depth > MaximumDepth)
@@ -517,12 +527,41 @@ private:
         const auto start = offsetOfObject(ref);
         if (!start)
             return malformed();
-        if (m_inProgress[ref])
-            return failed(QStringLiteral("The binary property list refers to itself."));
-        m_inProgress[ref] = true;
-        std::optional<QVariant> value = readObjectAt(*start, depth);
-        m_inProgress[ref] = false;
-        return value;
+        if (!m_decoded[ref]) {
+            if (m_inProgress[ref])
+                return failed(QStringLiteral("The binary property list refers to itself."));
+            const quint64 outerExpanded = std::exchange(m_expanded, 0);
+            const int outerHeight = std::exchange(m_height, 0);
+            m_inProgress[ref] = true;
+            std::optional<QVariant> value = readObjectAt(*start, depth);
+            m_inProgress[ref] = false;
+            if (!value)
+                return std::nullopt;
+            const quint64 size = m_expanded + 1 + payloadSize(*value);
+            m_decoded[ref] = Decoded{*std::move(value), size, m_height};
+            m_expanded = outerExpanded;
+            m_height = outerHeight;
+        }
+        const Decoded &decoded = *m_decoded[ref];
+        if (depth + decoded.height > MaximumDepth)
+            return failed(QStringLiteral("The property list is nested too deeply."));
+        if (decoded.size > MaximumDecodedSize - m_expanded)
+            return failed(QStringLiteral("The binary property list expands to too large a value."));
+        m_expanded += decoded.size;
+        m_height = std::max(m_height, decoded.height + 1);
+        return decoded.value;
+    }
+
+    static quint64 payloadSize(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            return quint64(value.toString().size());
+        case QMetaType::QByteArray:
+            return quint64(value.toByteArray().size());
+        default:
+            return 0;
+        }
     }
 
     std::optional<QVariant> readObjectAt(quint64 offset, int depth)
@@ -705,7 +744,18 @@ private:
     quint64 m_objectCount = 0;
     quint64 m_topObject = 0;
     quint64 m_offsetTable = 0;
+    struct Decoded
+    {
+        QVariant value;
+        quint64 size; // objects and bytes of the whole expanded value
+        int height;   // levels of nesting below it
+    };
+
     std::vector<bool> m_inProgress;
+    std::vector<std::optional<Decoded>> m_decoded;
+    // Of the objects being read: the expanded size of their members so far, and the height.
+    quint64 m_expanded = 0;
+    int m_height = 0;
     QString m_reason;
 };
 

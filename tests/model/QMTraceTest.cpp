@@ -1,5 +1,6 @@
 #include "model/QMTrace.h"
 #include "model/QMFileFormat.h"
+#include "support/BuildTreeBundle.h"
 #include "support/QtPrinters.h"
 
 #include <QDataStream>
@@ -15,6 +16,15 @@
 #include <array>
 
 namespace {
+
+// The trace reader program lives in the build tree's bundle.
+class TraceReaderEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { useBuildTreeBundle(); }
+};
+[[maybe_unused]] testing::Environment *const traceReader =
+    testing::AddGlobalTestEnvironment(new TraceReaderEnvironment);
 
 // Trace-library format numbers.
 constexpr int detectFormat = 0;
@@ -133,6 +143,100 @@ QByteArray makeAbif(const QByteArray &bases, quint32 points)
     out << quint32(1) << quint16(1023) << quint16(28) << quint32(directory.size() / 28)
         << quint32(directory.size()) << quint32(128 + blob.size()) << quint32(0);
     return data.leftJustified(128, '\0') + blob + directory;
+}
+
+// Pads the stream's buffer with zeros to a multiple of eight bytes, as SFF sections are.
+void padToEight(QDataStream &out, const QByteArray &data)
+{
+    while (data.size() % 8 != 0)
+        out << quint8(0);
+}
+
+// A 454 SFF file holding one read, with one flow per base.
+QByteArray makeSff(const QByteArray &bases)
+{
+    const QByteArray flows = QByteArray("TACG").repeated(int(bases.size()));
+    const QByteArray key = "TCAG";
+    const QByteArray name = "read1";
+    const auto padded = [](qsizetype size) { return quint16((size + 7) / 8 * 8); };
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.writeRawData(".sff\0\0\0\1", 8);
+    out << quint64(0) << quint32(0) << quint32(1) << padded(31 + flows.size() + key.size())
+        << quint16(key.size()) << quint16(flows.size()) << quint8(1);
+    out.writeRawData(flows.constData(), int(flows.size()));
+    out.writeRawData(key.constData(), int(key.size()));
+    padToEight(out, data);
+    out << padded(16 + name.size()) << quint16(name.size()) << quint32(bases.size()) << quint16(1)
+        << quint16(bases.size()) << quint16(0) << quint16(0);
+    out.writeRawData(name.constData(), int(name.size()));
+    padToEight(out, data);
+    for (qsizetype i = 0; i < flows.size(); ++i)
+        out << quint16(i % 4 == 0 ? 100 : 3);
+    for (qsizetype i = 0; i < bases.size(); ++i)
+        out << quint8(i == 0 ? 1 : 4); // flows since the previous base
+    out.writeRawData(bases.constData(), int(bases.size()));
+    for (qsizetype i = 0; i < bases.size(); ++i)
+        out << quint8(20 + i % 20);
+    padToEight(out, data);
+    return data;
+}
+
+// A Pharmacia ALF file: the "ALF " mark, an index of 128-byte entries from byte 522 whose
+// twelfth word is a section's offset and whose tenth its size, the called bases as text
+// lines and the processed curves (little-endian, A C G T per point) after a 396-byte header.
+QByteArray makeAlf(const QByteArray &bases, quint32 points)
+{
+    constexpr qsizetype basesOffset = 1024;
+    constexpr qsizetype curvesOffset = 2048;
+    QByteArray text;
+    for (qsizetype i = 0; i < bases.size(); ++i)
+        text += bases.at(i) + QByteArray(" 0 ") + QByteArray::number(2 + 4 * i) + ".0\r\n";
+    QByteArray data(curvesOffset + 396 + qsizetype(points) * 8, '\0');
+    const auto putLittle = [&data](qsizetype at, quint32 value, int width) {
+        for (int i = 0; i < width; ++i, value >>= 8)
+            data[at + i] = char(value & 0xff);
+    };
+    data.replace(518, 4, "ALF ");
+    data.replace(522, 4, "Sequ");
+    putLittle(522 + 36, quint32(text.size()), 2);
+    putLittle(522 + 44, basesOffset, 4);
+    data.replace(650, 4, "Proc");
+    putLittle(650 + 36, 396 + points * 8, 4);
+    putLittle(650 + 44, curvesOffset, 4);
+    data.replace(basesOffset, text.size(), text);
+    for (quint32 point = 0; point < points; ++point) {
+        for (int channel = 0; channel < 4; ++channel)
+            putLittle(curvesOffset + 396 + (point * 4 + channel) * 2, sample(point, channel), 2);
+    }
+    return data;
+}
+
+// A ZTR file of raw (uncompressed) chunks: curves, bases and base positions, each count
+// chosen by the caller so that they may disagree.
+QByteArray makeZtr(const QByteArray &bases, quint32 positions, quint32 points = 40)
+{
+    QByteArray data("\xaeZTR\r\n\x1a\n\x01\x02", 10);
+    QDataStream out(&data, QIODevice::Append);
+    const auto chunk = [&out](const char *type, const QByteArray &contents) {
+        out.writeRawData(type, 4);
+        out << quint32(0) << quint32(contents.size());
+        out.writeRawData(contents.constData(), int(contents.size()));
+    };
+    QByteArray curves(2, '\0');
+    QDataStream curvesOut(&curves, QIODevice::Append);
+    for (int channel = 0; channel < 4; ++channel) {
+        for (quint32 point = 0; point < points; ++point)
+            curvesOut << sample(point, channel);
+    }
+    QByteArray positionBytes(4, '\0');
+    QDataStream positionsOut(&positionBytes, QIODevice::Append);
+    for (quint32 i = 0; i < positions; ++i)
+        positionsOut << quint32(2 + 4 * i);
+    chunk("SMP4", curves);
+    chunk("BASE", '\0' + bases);
+    chunk("BPOS", positionBytes);
+    return data;
 }
 
 QByteArray gzip(const QByteArray &data)
@@ -497,4 +601,142 @@ TEST(QMTrace, ExperimentFilesNeverOpenTheTraceTheyName)
         EXPECT_FLOAT_EQ(trace->baseCallAtIndex(5).confidence, 10 / 127.0f);
         EXPECT_EQ(trace->baseCallAtIndex(5).position, 0);
     }
+}
+
+namespace {
+
+struct TraceFixture
+{
+    const char *name;
+    int format;
+    QByteArray data;
+};
+
+QByteArray writtenAs(int format)
+{
+    ScfContent content;
+    content.bases = "ACGTGACGTA";
+    const QMTracePtr trace = readScf(content);
+    return trace ? trace->dataWithStadenFormat(format).value_or(QByteArray()) : QByteArray();
+}
+
+// A valid trace of every format the library reads, built here or written by the library.
+QList<TraceFixture> validTraces()
+{
+    return {
+        {"SCF", scfFormat, makeScf({})},
+        {"ABI", abiFormat, makeAbif("ACGTTGCA", 40)},
+        {"ALF", alfFormat, makeAlf("ACGTTGCA", 40)},
+        {"plain", plnFormat, writtenAs(plnFormat)},
+        {"EXP", expFormat, writtenAs(expFormat)},
+        {"ZTR", ztrFormat, writtenAs(ztrFormat)},
+        {"raw ZTR", ztrFormat, makeZtr("ACGTTGCA", 8)},
+        {"SFF", sffFormat, makeSff("ACGTTGCA")},
+    };
+}
+
+QByteArray withBigEndian(QByteArray data, qsizetype at, quint32 value)
+{
+    for (int i = 3; i >= 0; --i, value >>= 8)
+        data[at + i] = char(value & 0xff);
+    return data;
+}
+
+QByteArray withLittleEndian(QByteArray data, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i, value >>= 8)
+        data[at + i] = char(value & 0xff);
+    return data;
+}
+
+quint32 bigEndianAt(const QByteArray &data, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | uchar(data[at + i]);
+    return value;
+}
+
+// The ABIF directory entry of that name (the directory's offset is the header's last word).
+qsizetype abifEntry(const QByteArray &data, const char *name)
+{
+    return data.indexOf(name, bigEndianAt(data, 26));
+}
+
+// The base count of an SFF file's first read, after the common header whose length is the
+// big-endian 16-bit word at byte 24.
+qsizetype sffBaseCount(const QByteArray &data)
+{
+    return (uchar(data[24]) << 8 | uchar(data[25])) + 4;
+}
+
+QList<TraceFixture> damagedTraces()
+{
+    QList<TraceFixture> damaged;
+    // Every binary format cut short at several places.
+    for (const TraceFixture &valid : validTraces()) {
+        if (valid.format == plnFormat)
+            continue; // any part of a plain trace is a plain trace
+        for (qsizetype length : {valid.data.size() * 3 / 4, valid.data.size() / 2,
+                                 valid.data.size() / 4, qsizetype(16)})
+            damaged.append({valid.name, valid.format, valid.data.left(length)});
+    }
+    const QByteArray scf = makeScf({});
+    const QByteArray abi = makeAbif("ACGTTGCA", 40);
+    const QByteArray alf = makeAlf("ACGTTGCA", 40);
+    const QByteArray sff = makeSff("ACGTTGCA");
+    const QByteArray ztr = makeZtr("ACGTTGCA", 8);
+    damaged += {
+        {"SCF with more samples than it holds", scfFormat, withBigEndian(scf, 4, 0x7fffffff)},
+        {"SCF with samples beyond its end", scfFormat, withBigEndian(scf, 8, 0x7ffffff0)},
+        {"SCF with more bases than it holds", scfFormat, withBigEndian(scf, 12, 0x00ffffff)},
+        {"SCF with comments beyond its end", scfFormat, withBigEndian(scf, 28, 0x7fffffff)},
+        {"ABI with its directory beyond its end", abiFormat, withBigEndian(abi, 26, 0x7ffffff0)},
+        {"ABI with more bases than it holds", abiFormat,
+         withBigEndian(abi, abifEntry(abi, "PBAS") + 12, 100000)},
+        {"ALF with its bases beyond its end", alfFormat, withLittleEndian(alf, 522 + 44, 1 << 30)},
+        {"ALF with curves beyond its end", alfFormat, withLittleEndian(alf, 650 + 36, 1 << 30)},
+        {"SFF with more bases than it holds", sffFormat,
+         withBigEndian(sff, sffBaseCount(sff), 0x00ffffff)},
+        {"SFF with more flows than it holds", sffFormat, sff.left(28) + "\xff\xff" + sff.mid(30)},
+        {"ZTR whose base chunk is shorter than its positions", ztrFormat, makeZtr("AC", 4000)},
+        {"ZTR with a chunk beyond its end", ztrFormat, withBigEndian(ztr, 18, 0x7fffffff)},
+        {"plain text that is binary data", plnFormat, QByteArray("AC\0GT\x01\x02\xff", 8)},
+        {"experiment file without its sequence's end", expFormat,
+         writtenAs(expFormat).replace("//", "")},
+        // Debian's library is built without CTF and reads none.
+        {"CTF header and garbage", ctfFormat, QByteArray("\0\x07\xfd\xe3\0garbage", 12)},
+        {"CTF of a cut SCF", ctfFormat, scf.left(scf.size() / 2)},
+    };
+    return damaged;
+}
+
+} // namespace
+
+TEST(QMTrace, BuiltFixturesOfEveryFormatRead)
+{
+    for (const TraceFixture &fixture : validTraces()) {
+        SCOPED_TRACE(fixture.name);
+        for (int format : {fixture.format, detectFormat}) {
+            QString error;
+            const QMTracePtr trace = QMTrace::traceWithStadenData(fixture.data, format, &error);
+            ASSERT_TRUE(trace) << error.toStdString();
+            EXPECT_GT(trace->numberOfBaseCalls(), 0u);
+        }
+    }
+}
+
+TEST(QMTrace, TruncatedAndCorruptedTracesAreRefused)
+{
+    for (const TraceFixture &fixture : damagedTraces()) {
+        SCOPED_TRACE(testing::Message() << fixture.name << ", " << fixture.data.size() << " bytes");
+        for (int format : {fixture.format, detectFormat}) {
+            QString error;
+            const QMTracePtr trace = QMTrace::traceWithStadenData(fixture.data, format, &error);
+            EXPECT_FALSE(trace) << "read with format " << format;
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    // Still here, and still reading.
+    EXPECT_TRUE(readScf());
 }

@@ -39,6 +39,41 @@ QDateTime utc(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
+// A binary property list of the given objects (each already encoded, referring to others
+// by one-byte references), the last of them the top object.
+QByteArray binaryPlist(const QList<QByteArray> &objects)
+{
+    QByteArray data = "bplist00";
+    QByteArray offsets;
+    for (const QByteArray &object : objects) {
+        offsets += char(data.size() >> 8);
+        offsets += char(data.size());
+        data += object;
+    }
+    const qsizetype offsetTable = data.size();
+    data += offsets;
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2; // offset size
+    trailer[7] = 1; // reference size
+    const auto putLong = [&trailer](int at, quint64 value) {
+        for (int i = 7; i >= 0; --i, value >>= 8)
+            trailer[at + i] = char(value & 0xff);
+    };
+    putLong(8, quint64(objects.size()));
+    putLong(16, quint64(objects.size() - 1));
+    putLong(24, quint64(offsetTable));
+    return data + trailer;
+}
+
+// An array of one-byte references.
+QByteArray binaryArray(const QList<int> &references)
+{
+    QByteArray array(1, char(0xA0 | references.size()));
+    for (int reference : references)
+        array += char(reference);
+    return array;
+}
+
 } // namespace
 
 TEST(PropertyList, XMLRoundTripKeepsEveryType)
@@ -260,4 +295,34 @@ TEST(PropertyList, RefusesDamagedBinaryPropertyLists)
         EXPECT_FALSE(PropertyList::fromData(data, &error)) << data.size();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(PropertyList, SharedBinaryObjectsAreReadOnceAndBombsRefused)
+{
+    // Forty arrays, each holding the one before it twice: 2^40 objects when expanded.
+    QList<QByteArray> bomb{QByteArray("\x10\x01", 2)};
+    for (int level = 1; level <= 40; ++level)
+        bomb << binaryArray({level - 1, level - 1});
+    const QByteArray data = binaryPlist(bomb);
+    ASSERT_LT(data.size(), 300);
+    QString error;
+    EXPECT_FALSE(PropertyList::fromData(data, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+
+    // Legitimate sharing: a string used as a key and as values, one array in several
+    // places, nested a few levels deep.
+    const QList<QByteArray> shared{
+        "\x51k",                               // 0: "k"
+        binaryArray({0, 0, 0}),                // 1: ["k", "k", "k"]
+        binaryArray({1, 1}),                   // 2: [1, 1]
+        binaryArray({2, 2}),                   // 3: [2, 2]
+        "\x51l",                               // 4: "l"
+        QByteArray("\xD2\x00\x04\x03\x01", 5), // 5: {"k": 3, "l": 1}
+    };
+    const std::optional<QVariant> value = PropertyList::fromData(binaryPlist(shared), &error);
+    ASSERT_TRUE(value) << error.toStdString();
+    const QVariantList three{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("k")};
+    const QVariantList pair{three, three};
+    EXPECT_EQ(*value, QVariant(QVariantMap{{QStringLiteral("k"), QVariantList{pair, pair}},
+                                           {QStringLiteral("l"), three}}));
 }
