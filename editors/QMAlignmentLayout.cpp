@@ -320,6 +320,41 @@ QList<QRectF> QMAlignmentLayout::redisplayRects(QMRange columns, QMRange sequenc
     return rects;
 }
 
+// Cursors
+
+QList<QMAlignmentLayout::CursorRect>
+QMAlignmentLayout::cursorRects(const QRectF &visible, const QMAlignmentSelection &selection) const
+{
+    QList<CursorRect> rects;
+    if (m_members == 0)
+        return rects;
+    const auto add = [&](const QRectF &rect, Qt::CursorShape cursor) {
+        const QRectF shown = rect.intersected(visible);
+        if (!shown.isEmpty())
+            rects.append({shown, cursor});
+    };
+    const quint32 last = lastLineGroupInRect(visible);
+    for (quint32 g = firstLineGroupInRect(visible); g <= last; ++g) {
+        const double rows = rowsTop(g);
+        const quint64 first = firstColumnOfLineGroup(g);
+        const quint64 n = columnCountOfLineGroup(g);
+        add(QRectF(m_leftMargin + m_nameDisplayInternalMargin, rows,
+                   m_nameDisplayWidth - 2 * m_nameDisplayInternalMargin, m_lineGroupHeight),
+            Qt::PointingHandCursor);
+        const quint64 from = std::max<quint64>(selection.startGap, first);
+        const quint64 to = std::min<quint64>(selection.endGap, first + n);
+        if (from < to && selection.firstSequence <= selection.lastSequence)
+            add(QRectF(residueLeft() + double(from - first) * m_characterWidth,
+                       rows + double(selection.firstSequence) * m_lineHeight,
+                       double(to - from) * m_characterWidth,
+                       double(QMAlignmentSelectionSequenceCount(selection)) * m_lineHeight),
+                Qt::OpenHandCursor);
+        add(QRectF(residueLeft(), rows, double(n) * m_characterWidth, m_lineGroupHeight),
+            Qt::CrossCursor);
+    }
+    return rects;
+}
+
 // Printing
 
 quint64 QMAlignmentLayout::lineGroupsPerPage(double pageHeight) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/QMAlignmentSelection.h"
 #include "editors/QMResidueFontMetrics.h"
 #include "platform/QMRange.h"
 
@@ -128,6 +129,18 @@ public:
     // one rectangle over them all past MaxPerGroupRedisplay groups unless perLineGroup is set.
     QList<QRectF> redisplayRects(QMRange columns, QMRange sequences, bool drawConsensus,
                                  const QSizeF &frameSize, bool perLineGroup = false) const;
+
+    // The cursors over the visible part, per visible line group: the pointing hand over the
+    // names, the open hand over the selected block (it can be dragged), the crosshair over the
+    // residues. Where rectangles overlap the first one holds.
+    struct CursorRect
+    {
+        QRectF rect;
+        Qt::CursorShape cursor;
+        friend bool operator==(const CursorRect &, const CursorRect &) = default;
+    };
+    QList<CursorRect> cursorRects(const QRectF &visible,
+                                  const QMAlignmentSelection &selection) const;
 
     // Pages of the print layout for a printable area of the size; 0 without line groups.
     quint32 pageCount(const QSizeF &page) const;

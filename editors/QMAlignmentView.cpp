@@ -2,6 +2,7 @@
 
 #include "editors/QMResidueFonts.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -35,6 +36,8 @@ QMAlignmentView::QMAlignmentView(QWidget *parent)
       m_changes(nullptr, [this](const QMAlignmentChange &change) { sequencesDidChange(change); })
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The cursor follows the pointer over names, the selected block and the residues.
+    viewport()->setMouseTracking(true);
     QWidget::setFont(m_font);
     makeFonts();
     updateFontMetrics();
@@ -415,6 +418,22 @@ QColor QMAlignmentView::selectionColor() const
 {
     return m_isGlobalFirstResponder ? palette().color(QPalette::Active, QPalette::Highlight)
                                     : InactiveSelectionColor;
+}
+
+Qt::CursorShape QMAlignmentView::cursorAtPoint(const QPointF &point) const
+{
+    const QList<QMAlignmentLayout::CursorRect> rects =
+        m_layout.cursorRects(visibleRect(), m_selection);
+    for (const QMAlignmentLayout::CursorRect &rect : rects)
+        if (rect.rect.contains(point))
+            return rect.cursor;
+    return Qt::ArrowCursor;
+}
+
+void QMAlignmentView::mouseMoveEvent(QMouseEvent *event)
+{
+    QMView::mouseMoveEvent(event);
+    viewport()->setCursor(cursorAtPoint(viewPointFromViewport(event->position())));
 }
 
 void QMAlignmentView::focusInEvent(QFocusEvent *event)

@@ -111,6 +111,9 @@ public:
     void setNameDisplaySelectedSequences(const platform::IndexSet &sequences);
     bool isGlobalFirstResponder() const { return m_isGlobalFirstResponder; }
     QColor selectionColor() const;
+    // The pointer's shape over a point of the view: the first cursor rectangle of the visible
+    // area that holds it, the arrow elsewhere.
+    Qt::CursorShape cursorAtPoint(const QPointF &point) const;
 
     // Printing.
     QSizeF printSize() const override { return frameSize(); }
@@ -126,6 +129,7 @@ protected:
     void drawRect(QPainter &painter, const QRectF &rect) override;
     void viewDidMoveToSuperview() override;
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;

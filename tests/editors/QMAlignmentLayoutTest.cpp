@@ -283,6 +283,28 @@ TEST(QMAlignmentLayoutTest, ChangeOverManyLineGroupsRedrawsOneRectangle)
     EXPECT_EQ(layout.redisplayRects({0, 599}, {0, 3}, false, frame, true).size(), 599);
 }
 
+TEST(QMAlignmentLayoutTest, CursorRectsPerVisibleLineGroup)
+{
+    using CursorRect = QMAlignmentLayout::CursorRect;
+    const QMAlignmentLayout layout = fiftyPerGroup();
+    // Groups 0 and 1 in sight, the block over columns 45 to 54 of members 1 and 2.
+    const QRectF visible(0, 0, 900, 150);
+    const QList<CursorRect> rects =
+        layout.cursorRects(visible, QMMakeAlignmentBlockSelection(45, 55, 1, 2));
+    const QList<CursorRect> expected{
+        {QRectF(6 + 11.2, 14, 64 - 22.4, 60), Qt::PointingHandCursor},
+        {QRectF(ResidueLeft + 45 * 16, 34, 80, 40), Qt::OpenHandCursor},
+        {QRectF(ResidueLeft, 14, 800, 60), Qt::CrossCursor},
+        {QRectF(6 + 11.2, 94, 64 - 22.4, 56), Qt::PointingHandCursor},
+        {QRectF(ResidueLeft, 114, 80, 36), Qt::OpenHandCursor},
+        {QRectF(ResidueLeft, 94, 800, 56), Qt::CrossCursor}};
+    EXPECT_EQ(rects, expected);
+    // The last group is shorter; without members there are none.
+    EXPECT_EQ(layout.cursorRects({0, 162, 900, 100}, {}).last().rect,
+              QRectF(ResidueLeft, 174, 20 * 16, 60));
+    EXPECT_TRUE(fiftyPerGroup({0, 0}).cursorRects(visible, {}).isEmpty());
+}
+
 // Printing metrics: no margins and, from the names, a name column of 64; a page 400 wide
 // holds (400 - 64) / 16 - 1 = 20 columns.
 QMAlignmentLayout printLayout(Content content)

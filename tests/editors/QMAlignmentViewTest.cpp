@@ -1,5 +1,6 @@
 #include "AlignmentViewFixture.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 
 namespace {
@@ -110,6 +111,23 @@ TEST_F(QMAlignmentViewTest, SelectionRedrawsTheOldAndTheNewBlock)
                                .toAlignedRect();
     EXPECT_EQ(spy.painted,
               QRegion(oldBlock) + QRegion(layout.rectOfCharacterAtIndex(60, 2).toAlignedRect()));
+}
+
+TEST_F(QMAlignmentViewTest, PointerShapeFollowsTheAreas)
+{
+    show({QByteArray(120, 'A'), QByteArray(120, 'C'), QByteArray(120, 'G')});
+    view->setSelection(QMMakeAlignmentBlockSelection(2, 4, 0, 1));
+    const QMAlignmentLayout &layout = view->layout();
+    const auto moveTo = [&](QPointF point) {
+        QMouseEvent move(QEvent::MouseMove, point, view->viewport()->mapToGlobal(point),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        return view->viewport()->cursor().shape();
+    };
+    EXPECT_EQ(moveTo(layout.rectOfCharacterAtIndex(3, 1).center()), Qt::OpenHandCursor);
+    EXPECT_EQ(moveTo(layout.rectOfCharacterAtIndex(10, 1).center()), Qt::CrossCursor);
+    EXPECT_EQ(moveTo({30, layout.rowsTop(0) + 5}), Qt::PointingHandCursor);
+    EXPECT_EQ(moveTo({30, 1}), Qt::ArrowCursor);
 }
 
 } // namespace
