@@ -125,6 +125,13 @@ QSizeF QMAlignmentLayout::contentSize() const
             double(m_lineGroups) * m_lineGroupTotalHeight + m_topMargin + m_bottomMargin};
 }
 
+QRectF QMAlignmentLayout::residueArea() const
+{
+    return QRectF(residueLeft(), m_topMargin + m_indexDisplayHeight,
+                  double(m_charactersPerLine) * m_characterWidth,
+                  double(m_lineGroups) * m_lineGroupTotalHeight - m_indexDisplayHeight);
+}
+
 quint32 QMAlignmentLayout::columnCountOfLineGroup(quint32 lineGroup) const
 {
     const quint64 first = firstColumnOfLineGroup(lineGroup);

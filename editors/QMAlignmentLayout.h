@@ -92,6 +92,8 @@ public:
     quint32 longestLength() const { return m_longestLength; }
     // Left edge of the residue cells.
     double residueLeft() const { return m_leftMargin + m_nameDisplayWidth; }
+    // From the first group's member rows to the end of the last group, over the residue cells.
+    QRectF residueArea() const;
     // The first column of the line group and how many it shows.
     quint64 firstColumnOfLineGroup(quint32 lineGroup) const
     {

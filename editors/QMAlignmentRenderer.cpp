@@ -235,11 +235,8 @@ void QMAlignmentRenderer::drawSequencesInRect(QPainter &painter, const QRectF &a
     const QMAlignmentLayout &layout = *m_scene.layout;
     const double cw = layout.characterWidth();
     const double lh = layout.lineHeight();
-    const QRectF residues(layout.residueLeft(), layout.topMargin() + layout.indexDisplayHeight(),
-                          double(layout.charactersPerLine()) * cw,
-                          double(layout.lineGroups()) * layout.lineGroupTotalHeight() -
-                              layout.indexDisplayHeight());
-    if (layout.lineGroups() == 0 || !m_font.isValid() || !beginPart(painter, residues, area))
+    if (layout.lineGroups() == 0 || !m_font.isValid() ||
+        !beginPart(painter, layout.residueArea(), area))
         return;
     const Style &style = m_scene.style;
     const QMAlignmentSelection &selected = m_scene.selection;
@@ -297,17 +294,29 @@ void QMAlignmentRenderer::drawSequencesInRect(QPainter &painter, const QRectF &a
 
 // Consensus and identity marks
 
+std::optional<QMAlignmentRenderer::Strip>
+QMAlignmentRenderer::consensusStrip(quint32 lineGroup, const QRectF &area, double height) const
+{
+    const ColumnSpan columns = visibleColumns(lineGroup, area);
+    if (columns.isEmpty())
+        return std::nullopt;
+    const QMAlignmentLayout &layout = *m_scene.layout;
+    Strip strip;
+    strip.first = quint32(layout.firstColumnOfLineGroup(lineGroup) + columns.first);
+    strip.count = columns.last - columns.first + 1;
+    strip.at = layout.positionOfConsensusAtIndex(strip.first);
+    const QRectF rect(strip.at, QSizeF(double(strip.count) * layout.characterWidth(), height));
+    if (!needsToDrawRect(rect, area))
+        return std::nullopt;
+    return strip;
+}
+
 void QMAlignmentRenderer::drawConsensusInRect(QPainter &painter, const QRectF &area)
 {
     const QMAlignmentLayout &layout = *m_scene.layout;
     const double cw = layout.characterWidth();
     const double h = layout.consensusDisplayHeight();
-    const double T = layout.lineGroupTotalHeight();
-    const QRectF band(layout.residueLeft(),
-                      layout.topMargin() + layout.indexDisplayHeight() + layout.lineGroupHeight(),
-                      double(layout.charactersPerLine()) * cw,
-                      double(layout.lineGroups()) * T - layout.indexDisplayHeight() -
-                          layout.lineGroupHeight());
+    const QRectF band = layout.residueArea().adjusted(0, layout.lineGroupHeight(), 0, 0);
     if (h <= 0 || layout.lineGroups() == 0 || !m_font.isValid() || !beginPart(painter, band, area))
         return;
     const Style &style = m_scene.style;
@@ -316,17 +325,13 @@ void QMAlignmentRenderer::drawConsensusInRect(QPainter &painter, const QRectF &a
     const double baseline = layout.fontHeight() + (h - layout.fontHeight()) / 2;
     const double inset = (cw - layout.fontWidth()) / 2;
     for (quint32 g = m_firstLineGroup; g <= m_lastLineGroup; ++g) {
-        const ColumnSpan columns = visibleColumns(g, area);
-        if (columns.isEmpty())
-            continue;
-        const quint64 first = layout.firstColumnOfLineGroup(g) + columns.first;
-        const QPointF at = layout.positionOfConsensusAtIndex(quint32(first));
-        const QRectF strip(at, QSizeF(double(columns.last - columns.first + 1) * cw, h));
-        if (!needsToDrawRect(strip, area))
+        const std::optional<Strip> strip = consensusStrip(g, area, h);
+        if (!strip)
             continue;
         // Only the columns shown: a consensus costs every member's residue in each column.
-        const QByteArray consensus = m_scene.sequences->consensusSequenceInRange(
-            {quint32(first), columns.last - columns.first + 1});
+        const QByteArray consensus =
+            m_scene.sequences->consensusSequenceInRange({strip->first, strip->count});
+        const QPointF at = strip->at;
         double x = at.x();
         for (qsizetype i = 0; i < consensus.size(); ++i, x += cw) {
             const char letter = m_letters[quint8(consensus.at(i))];
@@ -349,25 +354,19 @@ void QMAlignmentRenderer::drawEqualityInRect(QPainter &painter, const QRectF &ar
     const QMAlignmentLayout &layout = *m_scene.layout;
     const double cw = layout.characterWidth();
     const double h = layout.consensusDisplayRealHeight();
-    const QRectF marks(layout.residueLeft(), layout.topMargin() + layout.indexDisplayHeight(),
-                       double(layout.charactersPerLine()) * cw,
-                       double(layout.lineGroups()) * layout.lineGroupTotalHeight() -
-                           layout.indexDisplayHeight() - layout.lineGroupSpacing());
+    const QRectF marks = layout.residueArea().adjusted(0, 0, 0, -layout.lineGroupSpacing());
     if (h <= 0 || layout.lineGroups() == 0 || !beginPart(painter, marks, area))
         return;
     QPainterPath path;
     for (quint32 g = m_firstLineGroup; g <= m_lastLineGroup; ++g) {
-        const ColumnSpan columns = visibleColumns(g, area);
-        if (columns.isEmpty())
+        const std::optional<Strip> strip = consensusStrip(g, area, h);
+        if (!strip)
             continue;
-        const quint64 first = layout.firstColumnOfLineGroup(g) + columns.first;
-        const QPointF at = layout.positionOfConsensusAtIndex(quint32(first));
-        if (!needsToDrawRect(QRectF(at, QSizeF(double(columns.last - columns.first + 1) * cw, h)),
-                             area))
-            continue;
+        const QPointF at = strip->at;
+        const quint64 first = strip->first;
         const double cy = at.y() + h / 2 - m_offset.y();
         double cx = at.x() + cw / 2 - m_offset.x();
-        for (quint64 j = first; j <= first + columns.last - columns.first; ++j, cx += cw) {
+        for (quint64 j = first; j < first + strip->count; ++j, cx += cw) {
             if (m_scene.sequences->allSequencesEqualAtPosition(quint32(j)))
                 path.addRect(QRectF(cx - 0.1 * h, cy - h / 2, 0.2 * h, h));
             else if (!m_scene.sequences->gapInSequencesAtPosition(quint32(j)))
@@ -445,12 +444,7 @@ void QMAlignmentRenderer::drawGridInRect(QPainter &painter, const QRectF &area)
     const double cw = layout.characterWidth();
     const double lh = layout.lineHeight();
     const double w = 0.05 * m_font.pixelSize();
-    const QRectF grid =
-        QRectF(layout.residueLeft(), layout.topMargin() + layout.indexDisplayHeight(),
-               double(layout.charactersPerLine()) * cw,
-               double(layout.lineGroups()) * layout.lineGroupTotalHeight() -
-                   layout.indexDisplayHeight())
-            .adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
+    const QRectF grid = layout.residueArea().adjusted(-2 * w, -2 * w, 2 * w, 2 * w);
     if (layout.lineGroups() == 0 || !beginPart(painter, grid, area))
         return;
     QPen pen(QColor::fromRgbF(0.3f, 0.3f, 0.3f));

@@ -79,6 +79,14 @@ private:
         quint32 last;
     };
 
+    // The shown part of a line group's consensus cells or identity marks.
+    struct Strip
+    {
+        quint32 first;
+        quint32 count;
+        QPointF at;
+    };
+
     void drawSequenceNamesInRect(QPainter &painter, const QRectF &area);
     void drawSequencesInRect(QPainter &painter, const QRectF &area);
     void drawConsensusInRect(QPainter &painter, const QRectF &area);
@@ -94,6 +102,8 @@ private:
     // The member rows of the group that meet the band from top to bottom; none when first
     // is past last.
     RowSpan visibleRows(quint32 lineGroup, double top, double bottom) const;
+    // The part of the group's consensus strip of the height that needs drawing.
+    std::optional<Strip> consensusStrip(quint32 lineGroup, const QRectF &area, double height) const;
     double glyphAdvance(char character);
     void addGlyph(std::shared_ptr<QMGlyphGenerator> &glyphs, char character, QPointF position);
     void flushGlyphs(QPainter &painter, const QRawFont &font);

@@ -1,34 +1,12 @@
 #include "AlignmentViewFixture.h"
 
+#include "PdfPrinting.h"
 #include "platform/PrintInfo.h"
 #include "platform/PrintOperation.h"
 
-#include <QFile>
-#include <QPageLayout>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
-
-// Paper of 500 by 700 points with margins of 50: a printable area of 400 by 600.
-platform::PrintInfo printInfo(const QString &pdf)
-{
-    platform::PrintInfo info;
-    info.setPageLayout(QPageLayout(QPageSize(QSizeF(500, 700), QPageSize::Point),
-                                   QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
-    info.setMargins(QMarginsF(50, 50, 50, 50));
-    info.setOutputFileName(pdf);
-    return info;
-}
-
-int pdfPageCount(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(file.readAll());
-    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
-}
 
 // The view made for printing, outside any window.
 class QMAlignmentViewPrintingTest : public ::testing::Test
