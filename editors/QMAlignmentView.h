@@ -43,6 +43,20 @@ public:
     const QMSequenceArrayPtr &sequences() const { return m_sequences; }
     void setSequences(const QMSequenceArrayPtr &sequences);
     quint32 numberOfSequences() const { return m_sequences ? m_sequences->count() : 0; }
+    // The key "sequences" edits the array itself.
+    quint32 countOfSequences() const { return numberOfSequences(); }
+    QMSequencePtr objectInSequencesAtIndex(quint32 index) const
+    {
+        return m_sequences->objectAtIndex(index);
+    }
+    void insertObjectInSequencesAtIndex(const QMSequencePtr &sequence, quint32 index)
+    {
+        m_sequences->insertObject(sequence, index);
+    }
+    void removeObjectFromSequencesAtIndex(quint32 index)
+    {
+        m_sequences->removeObjectAtIndex(index);
+    }
     const std::shared_ptr<QMEditLock> &lock() const { return m_lock; }
     void setLock(const std::shared_ptr<QMEditLock> &lock) { m_lock = lock; }
 

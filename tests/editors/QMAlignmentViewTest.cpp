@@ -42,6 +42,24 @@ TEST_F(QMAlignmentViewTest, LaysOutTheArrayInLineGroups)
     EXPECT_DOUBLE_EQ(layout.consensusDisplayHeight(), 12);
 }
 
+TEST_F(QMAlignmentViewTest, HorizontalScrollerWhenTheGroupsAreWiderThanTheView)
+{
+    show({QByteArray(500, 'A'), QByteArray(500, 'C')});
+    view->setAutoWrap(true);
+    EXPECT_FALSE(view->hasHorizontalScroller());
+    // 400 wide holds 20 cells; at least 50 are wanted.
+    window.resize(400, 300);
+    view->resize(400, 300);
+    QApplication::processEvents();
+    view->setMinCharactersPerLine(50);
+    EXPECT_EQ(view->layout().charactersPerLine(), 50u);
+    EXPECT_TRUE(view->hasHorizontalScroller());
+    view->setMinCharactersPerLine(1);
+    EXPECT_FALSE(view->hasHorizontalScroller());
+    view->setAutoWrap(false);
+    EXPECT_TRUE(view->hasHorizontalScroller());
+}
+
 TEST_F(QMAlignmentViewTest, FollowsMembersAndMeasuresOnlyChangedNames)
 {
     show({QByteArray(120, 'A'), QByteArray(100, 'C'), QByteArray(120, 'G')});
@@ -58,11 +76,13 @@ TEST_F(QMAlignmentViewTest, FollowsMembersAndMeasuresOnlyChangedNames)
     EXPECT_EQ(namesMeasured, 4);
     EXPECT_DOUBLE_EQ(layout.nameDisplayWidth(), 18 * AlignmentNameAdvance + 22.4);
 
-    array->addObject(alignmentMember(QStringLiteral("new"), "ACGT", QMMoleculeType()));
+    view->insertObjectInSequencesAtIndex(
+        alignmentMember(QStringLiteral("new"), "ACGT", QMMoleculeType()), 1);
+    EXPECT_EQ(array->objectAtIndex(1)->name(), QStringLiteral("new"));
     EXPECT_EQ(namesMeasured, 5);
     EXPECT_EQ(layout.numberOfSequences(), 4u);
     EXPECT_DOUBLE_EQ(layout.lineGroupHeight(), 80);
-    array->removeObjectAtIndex(2);
+    view->removeObjectFromSequencesAtIndex(3);
     EXPECT_EQ(namesMeasured, 5);
     EXPECT_DOUBLE_EQ(layout.nameDisplayWidth(), 64);
     EXPECT_EQ(layout.numberOfSequences(), 3u);
