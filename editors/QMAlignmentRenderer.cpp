@@ -6,6 +6,7 @@
 #include "model/QMSequenceArray.h"
 #include "platform/IndexSet.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -106,8 +107,8 @@ bool QMAlignmentRenderer::beginPart(QPainter &painter, const QRectF &part, const
     return true;
 }
 
-QMAlignmentRenderer::ColumnSpan QMAlignmentRenderer::visibleColumns(quint32 lineGroup,
-                                                                    const QRectF &area) const
+QMAlignmentRenderer::Span QMAlignmentRenderer::visibleColumns(quint32 lineGroup,
+                                                              const QRectF &area) const
 {
     const QMAlignmentLayout &layout = *m_scene.layout;
     const quint32 n = layout.columnCountOfLineGroup(lineGroup);
@@ -124,8 +125,8 @@ QMAlignmentRenderer::ColumnSpan QMAlignmentRenderer::visibleColumns(quint32 line
     return {column(left), column(right)};
 }
 
-QMAlignmentRenderer::RowSpan QMAlignmentRenderer::visibleRows(quint32 lineGroup, double top,
-                                                              double bottom) const
+QMAlignmentRenderer::Span QMAlignmentRenderer::visibleRows(quint32 lineGroup, double top,
+                                                           double bottom) const
 {
     const QMAlignmentLayout &layout = *m_scene.layout;
     const quint32 N = layout.numberOfSequences();
@@ -203,7 +204,7 @@ void QMAlignmentRenderer::drawSequenceNamesInRect(QPainter &painter, const QRect
     painter.setPen(m_scene.style.textColor);
     // Members without columns still have their names drawn, in the rows of group 0.
     for (quint32 g = m_firstLineGroup; g <= m_lastLineGroup; ++g) {
-        const RowSpan rows = visibleRows(g, area.top(), area.bottom());
+        const Span rows = visibleRows(g, area.top(), area.bottom());
         for (quint32 s = rows.first; s <= rows.last; ++s) {
             const double top = layout.rowsTop(g) + double(s) * lh;
             const QRectF strip(layout.leftMargin() + inset / 2, top,
@@ -244,8 +245,8 @@ void QMAlignmentRenderer::drawSequencesInRect(QPainter &painter, const QRectF &a
     const double baseline = layout.fontHeight() + (lh - layout.fontHeight()) / 2;
     const char gap = m_letters[quint8('-')];
     for (quint32 g = m_firstLineGroup; g <= m_lastLineGroup; ++g) {
-        const ColumnSpan columns = visibleColumns(g, area);
-        const RowSpan rows = visibleRows(g, area.top(), area.bottom());
+        const Span columns = visibleColumns(g, area);
+        const Span rows = visibleRows(g, area.top(), area.bottom());
         if (columns.isEmpty())
             continue;
         const quint64 first = layout.firstColumnOfLineGroup(g);
@@ -297,7 +298,7 @@ void QMAlignmentRenderer::drawSequencesInRect(QPainter &painter, const QRectF &a
 std::optional<QMAlignmentRenderer::Strip>
 QMAlignmentRenderer::consensusStrip(quint32 lineGroup, const QRectF &area, double height) const
 {
-    const ColumnSpan columns = visibleColumns(lineGroup, area);
+    const Span columns = visibleColumns(lineGroup, area);
     if (columns.isEmpty())
         return std::nullopt;
     const QMAlignmentLayout &layout = *m_scene.layout;
@@ -417,7 +418,7 @@ void QMAlignmentRenderer::drawIndexesInRect(QPainter &painter, const QRectF &are
         if (labels > 1)
             label(first + n, zero.x() + double(n) * cw - width(first + n));
         // The labels between, only where the area lies.
-        const ColumnSpan columns = visibleColumns(g, area);
+        const Span columns = visibleColumns(g, area);
         if (labels <= 2 || columns.isEmpty())
             continue;
         const quint64 from = std::max<quint64>(1, columns.first / LabelStep);
@@ -453,7 +454,7 @@ void QMAlignmentRenderer::drawGridInRect(QPainter &painter, const QRectF &area)
     painter.setBrush(Qt::NoBrush);
     const double x0 = layout.residueLeft();
     for (quint32 g = m_firstLineGroup; g <= m_lastLineGroup; ++g) {
-        const ColumnSpan columns = visibleColumns(g, area);
+        const Span columns = visibleColumns(g, area);
         if (columns.isEmpty())
             continue;
         const double rows = layout.rowsTop(g);
@@ -463,9 +464,10 @@ void QMAlignmentRenderer::drawGridInRect(QPainter &painter, const QRectF &area)
         if (style.drawHorizontalGridLines) {
             const double left = std::max(x0, area.left() - w);
             const double right = std::min(x0 + n * cw, area.right() + w);
-            const RowSpan visible = visibleRows(g, area.top() - w, area.bottom() + w);
+            const Span visible = visibleRows(g, area.top() - w, area.bottom() + w);
             // N + 1 lines: the last row's bottom edge too.
-            for (quint64 k = visible.first; k <= quint64(visible.last) + 1; ++k) {
+            const quint64 end = visible.isEmpty() ? 0 : quint64(visible.last) + 2;
+            for (quint64 k = visible.first; k < end; ++k) {
                 const double y = rows + double(k) * lh;
                 if (!needsToDrawRect(QRectF(x0, y - w / 2, n * cw, w), area))
                     continue;

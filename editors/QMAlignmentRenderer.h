@@ -3,7 +3,6 @@
 #include "editors/QMAlignmentSelection.h"
 
 #include <QColor>
-#include <QGlyphRun>
 #include <QRawFont>
 #include <QRectF>
 #include <QRegion>
@@ -66,17 +65,12 @@ public:
     bool needsToDrawRect(const QRectF &rect, const QRectF &area) const;
 
 private:
-    // Columns of a line group that meet the area, relative to the group's first column.
-    struct ColumnSpan
+    // Columns or member rows of a line group, both ends included.
+    struct Span
     {
         quint32 first;
         quint32 last;
         bool isEmpty() const { return first > last; }
-    };
-    struct RowSpan
-    {
-        quint32 first;
-        quint32 last;
     };
 
     // The shown part of a line group's consensus cells or identity marks.
@@ -98,10 +92,10 @@ private:
     // needs no drawing.
     bool beginPart(QPainter &painter, const QRectF &part, const QRectF &area);
     void prepareColors();
-    ColumnSpan visibleColumns(quint32 lineGroup, const QRectF &area) const;
-    // The member rows of the group that meet the band from top to bottom; none when first
-    // is past last.
-    RowSpan visibleRows(quint32 lineGroup, double top, double bottom) const;
+    // Columns of a line group that meet the area, relative to the group's first column.
+    Span visibleColumns(quint32 lineGroup, const QRectF &area) const;
+    // The member rows of the group that meet the band from top to bottom.
+    Span visibleRows(quint32 lineGroup, double top, double bottom) const;
     // The part of the group's consensus strip of the height that needs drawing.
     std::optional<Strip> consensusStrip(quint32 lineGroup, const QRectF &area, double height) const;
     double glyphAdvance(char character);
