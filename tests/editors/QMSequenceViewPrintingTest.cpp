@@ -1,28 +1,14 @@
 #include "SequenceViewFixture.h"
 
+#include "PdfPrinting.h"
 #include "platform/PrintInfo.h"
 #include "platform/PrintOperation.h"
 
-#include <QFile>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
-
-// Paper of 500 by 700 points with margins of 50: a printable area of 400 by 600.
-platform::PrintInfo printInfo(const QString &pdf = QString(), QSizeF paper = {500, 700},
-                              double margin = 50)
-{
-    platform::PrintInfo info;
-    info.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Point), QPageLayout::Portrait,
-                                   QMarginsF(), QPageLayout::Point));
-    info.setMargins(QMarginsF(margin, margin, margin, margin));
-    info.setOutputFileName(pdf);
-    return info;
-}
 
 // Prints the view's pages through its pagination and page drawing, in vector form.
 bool printPages(QMView &view, const platform::PrintInfo &info)
@@ -47,15 +33,6 @@ bool printPages(QMView &view, const platform::PrintInfo &info)
     printed = painter.end() && printed;
     view.endPrinting();
     return printed;
-}
-
-int pdfPageCount(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(file.readAll());
-    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 // The view made for printing: outside any window, with exact metrics.
