@@ -73,6 +73,8 @@ TEST_F(ProgramWindowTest, RestrictRunsFromTheFormAndListsItsReport)
     EXPECT_TRUE(text.contains("# HitCount: 4")) << text.toStdString();
     EXPECT_TRUE(text.contains("EcoRI"));
     EXPECT_TRUE(text.contains("BamHI"));
+    // The report is chosen and shown.
+    EXPECT_EQ(window->previewText(), QString::fromLatin1(text));
     // The command opens what the window shows of the run.
     EXPECT_TRUE(window->log().startsWith(
         QStringLiteral("restrict -sequence %1 -sitelen 6 -enzymes EcoRI,BamHI -auto\n").arg(input)))

@@ -119,7 +119,9 @@ QString AcdQualifier::prompt() const
     }
     if (text.isEmpty())
         text = name;
-    return text;
+    // A label of one sentence; the whole text is the field's tool tip.
+    const qsizetype sentence = text.indexOf(QStringLiteral(". "));
+    return sentence > 0 ? text.left(sentence) : text;
 }
 
 std::optional<AcdDefinition> AcdDefinition::read(const ToolsTree &tree, const QString &program,

@@ -114,6 +114,9 @@ ProgramForm::ProgramForm(const AcdDefinition &definition, QWidget *parent)
     auto *additional = new QFormLayout(additionalBox);
     m_advanced = new QWidget;
     auto *advanced = new QFormLayout(m_advanced);
+    // A long label puts its field on the line below rather than squeezing it.
+    for (QFormLayout *form : {standard, additional, advanced})
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     advanced->setContentsMargins(0, 0, 0, 0);
     for (const AcdQualifier &qualifier : definition.qualifiers()) {
         switch (qualifier.level) {
@@ -164,7 +167,11 @@ void ProgramForm::addField(const AcdQualifier &qualifier, QFormLayout *layout)
     if (isRequired(qualifier.name))
         text += QStringLiteral(" *");
     field->label = new QLabel(text);
+    // The tool tip names the qualifier and holds what the label leaves out.
     QString tip = QStringLiteral("-") + qualifier.name;
+    const QString information = qualifier.attribute(QStringLiteral("information"));
+    if (information != qualifier.prompt())
+        tip += QStringLiteral("\n\n") + information;
     const QString help = qualifier.attribute(QStringLiteral("help"));
     if (!help.isEmpty())
         tip += QStringLiteral("\n\n") + help;
@@ -187,7 +194,9 @@ QWidget *ProgramForm::makeEditor(Field &field)
     auto addLine = [&] {
         field.line = new QLineEdit(known);
         field.line->setObjectName(q.name + QStringLiteral("-text"));
-        if (known.isEmpty() && !q.defaultDescription.isEmpty())
+        // acdtable calls some optional files "Required" too.
+        if (known.isEmpty() && !q.defaultDescription.isEmpty() &&
+            q.defaultDescription != QStringLiteral("Required"))
             field.line->setPlaceholderText(q.defaultDescription);
         connect(field.line, &QLineEdit::textChanged, this,
                 [this, &field] { markField(field, problemOf(field)); });

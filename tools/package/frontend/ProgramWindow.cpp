@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -80,6 +83,8 @@ ProgramWindow::ProgramWindow(const ToolsTree &tree, const AcdDefinition &definit
     });
     m_run = new QPushButton(tr("Run"));
     m_run->setDefault(true);
+    m_run->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_run->setToolTip(tr("Runs the program (Ctrl+Return)"));
     connect(m_run, &QPushButton::clicked, this, &ProgramWindow::run);
     buttons->addWidget(help);
     buttons->addWidget(m_status, 1);
@@ -110,9 +115,28 @@ ProgramWindow::ProgramWindow(const ToolsTree &tree, const AcdDefinition &definit
     fileButtons->addWidget(m_open);
     auto *bottom = new QWidget;
     auto *bottomLayout = new QVBoxLayout(bottom);
-    bottomLayout->addWidget(m_log, 3);
+    bottomLayout->addWidget(m_log, 1);
     bottomLayout->addLayout(fileButtons);
-    bottomLayout->addWidget(m_files, 1);
+    m_preview = new QPlainTextEdit;
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setReadOnly(true);
+    m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_preview->setFont(m_log->font());
+    m_picture = new QLabel;
+    m_picture->setAlignment(Qt::AlignCenter);
+    auto *pictureScroll = new QScrollArea;
+    pictureScroll->setWidget(m_picture);
+    pictureScroll->setWidgetResizable(true);
+    m_previews = new QStackedWidget;
+    m_previews->addWidget(m_preview);
+    m_previews->addWidget(pictureScroll);
+    auto *files = new QSplitter(Qt::Horizontal);
+    files->addWidget(m_files);
+    files->addWidget(m_previews);
+    files->setStretchFactor(0, 1);
+    files->setStretchFactor(1, 3);
+    bottomLayout->addWidget(files, 3);
+    connect(m_files, &QListWidget::currentItemChanged, this, &ProgramWindow::showPreview);
 
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(top);
@@ -120,7 +144,9 @@ ProgramWindow::ProgramWindow(const ToolsTree &tree, const AcdDefinition &definit
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     setCentralWidget(splitter);
-    resize(760, 860);
+    resize(760, 900);
+    // The form has most of the window, the run's output the rest.
+    splitter->setSizes({height() * 3 / 5, height() * 2 / 5});
 }
 
 ProgramWindow::~ProgramWindow()
@@ -149,6 +175,11 @@ bool ProgramWindow::isRunning() const
 QString ProgramWindow::log() const
 {
     return m_log->toPlainText();
+}
+
+QString ProgramWindow::previewText() const
+{
+    return m_preview->toPlainText();
 }
 
 QStringList ProgramWindow::writtenFiles() const
@@ -275,6 +306,35 @@ void ProgramWindow::ended(int exitCode, bool crashed)
     emit finished(code);
 }
 
+void ProgramWindow::showPreview()
+{
+    // Text is shown as it is and pictures as pictures; anything else opens outside.
+    constexpr qint64 PreviewLimit = 2 * 1024 * 1024;
+    const QListWidgetItem *item = m_files->currentItem();
+    m_preview->clear();
+    m_previews->setCurrentWidget(m_preview);
+    if (!item)
+        return;
+    const QString path = item->data(Qt::UserRole).toString();
+    const QImage image(path);
+    if (!image.isNull()) {
+        m_picture->setPixmap(QPixmap::fromImage(image));
+        m_previews->setCurrentIndex(1);
+        return;
+    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        m_preview->setPlaceholderText(tr("%1 cannot be shown here.").arg(item->text()));
+        return;
+    }
+    const QByteArray data = file.read(PreviewLimit);
+    if (data.contains('\0')) {
+        m_preview->setPlaceholderText(tr("%1 is no text file.").arg(item->text()));
+        return;
+    }
+    m_preview->setPlainText(QString::fromLocal8Bit(data));
+}
+
 void ProgramWindow::openSelected(bool inTarmelo)
 {
     const QListWidgetItem *item = m_files->currentItem();
@@ -306,6 +366,8 @@ void ProgramWindow::showHelp()
     auto *layout = new QVBoxLayout(dialog);
     auto *browser = new QTextBrowser;
     browser->setObjectName(QStringLiteral("manual"));
+    // Pages of the manual open here, web addresses in the browser.
+    browser->setOpenExternalLinks(true);
     browser->setSource(QUrl::fromLocalFile(page));
     layout->addWidget(browser);
     dialog->resize(680, 720);

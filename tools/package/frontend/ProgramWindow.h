@@ -13,6 +13,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProcess;
 class QPushButton;
+class QStackedWidget;
 
 namespace quarrow {
 
@@ -38,6 +39,8 @@ public:
     bool isRunning() const;
     QString log() const;
     QStringList writtenFiles() const;
+    // The text of the chosen file as the window shows it.
+    QString previewText() const;
     void showHelp();
 
 signals:
@@ -48,6 +51,7 @@ private:
     void ended(int exitCode, bool crashed);
     QHash<QString, QDateTime> folderState() const;
     void openSelected(bool inTarmelo);
+    void showPreview();
     void showProblem(const QString &title, const QString &text);
 
     ToolsTree m_tree;
@@ -58,6 +62,9 @@ private:
     QPushButton *m_stop = nullptr;
     QPlainTextEdit *m_log = nullptr;
     QListWidget *m_files = nullptr;
+    QStackedWidget *m_previews = nullptr;
+    QPlainTextEdit *m_preview = nullptr;
+    QLabel *m_picture = nullptr;
     QPushButton *m_openInTarmelo = nullptr;
     QPushButton *m_open = nullptr;
     QLabel *m_status = nullptr;
