@@ -3,8 +3,10 @@
 
 #include "FrontendTestSupport.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace quarrow;
 
@@ -82,4 +84,10 @@ TEST(LauncherWindowTest, OpenAsksForTheFormOfTheProgramFound)
     }
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.first().first().toString(), QStringLiteral("needle"));
+    // Return in the search field does the same.
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("search"));
+    ASSERT_TRUE(search);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.last().first().toString(), QStringLiteral("needle"));
 }

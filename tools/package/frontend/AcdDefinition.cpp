@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextDocumentFragment>
 
 namespace quarrow {
 
@@ -102,9 +101,18 @@ AcdQualifier::Level levelFromAttributes(const AcdQualifier &qualifier)
     return AcdQualifier::Level::Advanced;
 }
 
+// The text of a cell of acdtable's table: its tags dropped, its few entities decoded.
 QString plainText(const QString &html)
 {
-    return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed();
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = html;
+    text.remove(tag);
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text.trimmed();
 }
 
 } // namespace

@@ -80,16 +80,21 @@ LauncherWindow::LauncherWindow(const QList<Group> &groups, QWidget *parent) : QW
 
     auto *open = new QPushButton(tr("Open"));
     open->setDefault(true);
-    connect(open, &QPushButton::clicked, this, [this] {
-        const QTreeWidgetItem *item = m_tree->currentItem();
-        if (item && item->parent())
-            emit programChosen(item->text(0));
-    });
+    connect(open, &QPushButton::clicked, this, &LauncherWindow::openCurrent);
+    // Return in the search opens the first program found.
+    connect(m_search, &QLineEdit::returnPressed, this, &LauncherWindow::openCurrent);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(tr("Double-click a program to open its form.")), 1);
     row->addWidget(open);
     layout->addLayout(row);
     resize(720, 640);
+}
+
+void LauncherWindow::openCurrent()
+{
+    const QTreeWidgetItem *item = m_tree->currentItem();
+    if (item && item->parent() && !item->isHidden())
+        emit programChosen(item->text(0));
 }
 
 void LauncherWindow::setSearchText(const QString &text)

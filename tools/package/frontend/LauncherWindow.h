@@ -43,6 +43,7 @@ signals:
 
 private:
     void filter(const QString &text);
+    void openCurrent();
 
     QLineEdit *m_search = nullptr;
     QTreeWidget *m_tree = nullptr;

@@ -184,7 +184,9 @@ QWidget *ProgramForm::makeEditor(Field &field)
 {
     const AcdQualifier &q = field.qualifier;
     const QString acdDefault = q.attribute(QStringLiteral("default"));
-    const QString known = resolved(acdDefault);
+    // A default the program works out (from the input, or from another field as it will
+    // be then) is left to it: the field stays empty and says what the program will take.
+    const QString known = constant(acdDefault);
     field.defaultValue = known;
 
     auto *box = new QWidget;
@@ -309,7 +311,7 @@ QWidget *ProgramForm::makeEditor(Field &field)
             addLine();
             break;
         }
-        const QString most = resolved(q.attribute(QStringLiteral("maximum")));
+        const QString most = constant(q.attribute(QStringLiteral("maximum")));
         field.several = list && (most.isEmpty() ? false : most.toInt() != 1);
         const QStringList chosen =
             known.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
@@ -352,12 +354,9 @@ QWidget *ProgramForm::makeEditor(Field &field)
     return box;
 }
 
-QString ProgramForm::resolved(const QString &text) const
+QString ProgramForm::constant(const QString &text)
 {
-    // Literal values stand as they are; a plain reference to another field or variable
-    // takes its value, a choice between two equal values that value; anything else is
-    // computed from the input and left to the program.
-    static const QRegularExpression reference(QStringLiteral("^\\$\\(([A-Za-z0-9_]+)\\)$"));
+    // A literal, or a choice between two equal literals ("@($(acdprotein) ? 10.0 : 10.0)").
     static const QRegularExpression sameEitherWay(
         QStringLiteral("^@\\(\\s*[^?]+\\?\\s*([^:()]+?)\\s*:\\s*([^:()]+?)\\s*\\)$"));
     if (!isExpression(text))
@@ -366,14 +365,21 @@ QString ProgramForm::resolved(const QString &text) const
     if (choice.hasMatch() && choice.captured(1) == choice.captured(2) &&
         !isExpression(choice.captured(1)))
         return choice.captured(1);
+    return {};
+}
+
+QString ProgramForm::resolved(const QString &text, int depth) const
+{
+    // A plain reference to another field takes its present value, one to a variable the
+    // variable's; anything else computed is the program's to work out.
+    static const QRegularExpression reference(QStringLiteral("^\\$\\(([A-Za-z0-9_]+)\\)$"));
     const QRegularExpressionMatch match = reference.match(text.trimmed());
-    if (!match.hasMatch())
-        return {};
+    if (!match.hasMatch() || depth > 8)
+        return constant(text);
     const QString name = match.captured(1);
     if (field(name))
         return value(name);
-    const QString variable = m_definition.variables().value(name);
-    return variable == text ? QString() : resolved(variable);
+    return resolved(m_definition.variables().value(name), depth + 1);
 }
 
 std::optional<double> ProgramForm::bound(const QString &name, const QString &attribute) const

@@ -76,7 +76,8 @@ private:
     Field *field(const QString &name) const;
     void addField(const AcdQualifier &qualifier, QFormLayout *layout);
     QWidget *makeEditor(Field &field);
-    QString resolved(const QString &text) const;
+    static QString constant(const QString &text);
+    QString resolved(const QString &text, int depth = 0) const;
     std::optional<double> bound(const QString &name, const QString &attribute) const;
     QString problemOf(const Field &field) const;
     void markField(Field &field, const QString &problem);
