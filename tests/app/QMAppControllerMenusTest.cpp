@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -189,15 +190,20 @@ TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstVali
     application().validateMenuItem(emboss->menuAction());
     EXPECT_EQ(titlesOf(emboss), filled);
 
-    // Debian's EMBOSS has no front-end scripts: the launcher is off, a program's fails.
-    EXPECT_FALSE(application().validateMenuItem(
+    // The tools tree holds the front-end scripts: the launcher is on, and so is each
+    // program's script. A program without one fails to launch.
+    EXPECT_TRUE(application().validateMenuItem(
         bar->findChild<QAction *>(QStringLiteral("actionEMBOSSLauncher"))));
+    EXPECT_TRUE(QFileInfo(QMQuarrowController::sharedInstance().pathToEMBOSSKaptainScriptForCommand(
+                              QStringLiteral("needle")))
+                    .isExecutable());
+    needle->setData(QStringLiteral("nosuchprogram"));
     needle->trigger();
     ASSERT_EQ(alerts.records.size(), 1);
     EXPECT_EQ(alerts.records[0].alert.messageText, QStringLiteral("Untable to laucnh EMBOSS tool"));
     const QString script =
         QMQuarrowController::sharedInstance().pathToEMBOSSKaptainScriptForCommand(
-            QStringLiteral("needle"));
+            QStringLiteral("nosuchprogram"));
     EXPECT_EQ(alerts.records[0].alert.informativeText,
               QStringLiteral("The command \"%1\" couldn't be launched by %2. Try running it "
                              "manually in the Terminal.")

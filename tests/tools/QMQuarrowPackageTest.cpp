@@ -47,7 +47,8 @@ TEST_F(QMQuarrowPackageTest, BundledTreeHoldsEveryFolderAndTheProgramsTheSystemR
 
     for (const char *program :
          {"seqret", "wossname", "embossversion", "cons", "restrict", "eprimer3", "kalign", "muscle",
-          "t_coffee", "clustalw", "primer3_core", "quarrowversion"})
+          "t_coffee", "clustalw", "primer3_core", "quarrowversion", "restrict.kaptn",
+          "embosslauncher.kaptn"})
         EXPECT_TRUE(isExecutable(quarrow.pathToEMBOSSCommand(program))) << program;
     for (const char *program : {"spin", "gap4", "pregap4", "trev"})
         EXPECT_TRUE(isExecutable(quarrow.pathToStadenCommand(program))) << program;

@@ -1,13 +1,17 @@
 #!/bin/sh
 # Assembles the Quarrow tools tree from the programs Debian installed:
-#   assemble-quarrow.sh DEST VERSION
+#   assemble-quarrow.sh DEST VERSION [FRONTEND]
 # Programs and data are symbolic links to Debian's files, found through `dpkg -L`;
 # the stand-ins in emboss-commands/ (files ending in .in are filled in) replace any
 # link of the same name. The tree is built beside DEST and then put in its place.
+# FRONTEND, our EMBOSS front-end program, goes to libexec/; each program that wossname
+# lists gets a "<program>.kaptn" script in emboss/bin that opens its form there, and
+# "embosslauncher.kaptn" opens the list of all programs.
 set -eu
 
 dest=$1
 version=$2
+frontend=${3:-}
 name="Quarrow $version (Debian)"
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -79,6 +83,39 @@ programs /usr/lib/staden/bin staden | link_all "$work/staden/bin"
 
 # Hook of the analyses: their program wrappers and the REBASE data overlay.
 sh "$here/install-analysis-tools.sh" "$work"
+
+# The front-end scripts, written by one awk pass. Program names are checked so that none
+# can change what a script does; each script finds the front-end from its own folder,
+# wherever the tree lies.
+if [ -n "$frontend" ]; then
+    [ -x "$frontend" ] || fail "the front-end $frontend is no executable file"
+    mkdir -p "$work/libexec"
+    cp "$frontend" "$work/libexec/emboss-frontend"
+    chmod 755 "$work/libexec/emboss-frontend"
+    # In the environment the application runs it in: wossname leaves out the programs
+    # that it does not find on PATH (Debian keeps cons and pscan out of /usr/bin).
+    PATH="$work/emboss/bin:$PATH" EMBOSS_ACDROOT="$work/emboss/acd" \
+        EMBOSS_DATA="$work/emboss/data" \
+        "$work/emboss/bin/wossname" -auto -alphabetic \
+        -outfile stdout > "$work/programs" || fail "wossname failed"
+    awk -v bin="$work/emboss/bin" '
+        function script(file, comment, arguments) {
+            printf "#!/bin/sh\n# %s\nexec \"$(dirname -- \"$0\")/../../libexec/emboss-frontend\" %s \"$@\"\n",
+                comment, arguments > file
+            close(file)
+        }
+        NR == 1 || NF < 2 { next }
+        $1 !~ /^[a-z0-9_]+$/ { print "unexpected program name: " $1 > "/dev/stderr"; exit 1 }
+        { script(bin "/" $1 ".kaptn", "Opens the form of the EMBOSS program " $1 ".",
+                 "--program " $1); count++ }
+        END {
+            if (count == 0) { print "wossname listed no programs" > "/dev/stderr"; exit 1 }
+            script(bin "/embosslauncher.kaptn", "Opens the searchable list of the EMBOSS programs.",
+                   "--launcher")
+        }' "$work/programs" || fail "writing the front-end scripts failed"
+    rm "$work/programs"
+    chmod 755 "$work/emboss/bin"/*.kaptn
+fi
 
 chmod 755 "$work"
 rm -rf "$dest.old"
