@@ -221,6 +221,7 @@ private:
     void showReadMe();
     void checkToolsPackage();
     void showApplicationWindow();
+    void closeEverything();
     void startObservingMainWindow();
     void stopObservingMainWindow();
     void mainWindowChanged(QWidget *window);
