@@ -242,6 +242,21 @@ TEST_F(Session, QuitsWhenTheChangesOfAnEditedDocumentAreNotSaved)
     EXPECT_TRUE(quitEnds(document, {QStringLiteral("Tab"), QStringLiteral("space")}));
 }
 
+TEST_F(Session, QuitsWhenTheChangesOfTwoEditedDocumentsAreDiscarded)
+{
+    const qulonglong first = launch();
+    ASSERT_NE(first, 0u);
+    type(first, QStringLiteral("acgt"));
+    ASSERT_NE(waitForWindow(QStringLiteral("^Untitled\\*")), 0u) << "the typing edits";
+    press(first, {QStringLiteral("ctrl+n")});
+    const qulonglong second = waitForWindow(QStringLiteral("^Untitled 2"));
+    ASSERT_NE(second, 0u);
+    type(second, QStringLiteral("acgt"));
+    ASSERT_NE(waitForWindow(QStringLiteral("^Untitled 2\\*")), 0u) << "the typing edits";
+    // From "Review Changes…", the default, on to "Discard Changes".
+    EXPECT_TRUE(quitEnds(second, {QStringLiteral("Tab"), QStringLiteral("space")}));
+}
+
 TEST_F(Session, NewDocumentWindowsCascade)
 {
     const qulonglong first = launch();
