@@ -144,11 +144,20 @@ protected:
               keys);
     }
 
-    void type(qulonglong window, const QString &text)
+    // Types residues into the document's window; true once its title shows the edited mark.
+    bool edit(qulonglong window, const QString &documentName)
     {
         x(QStringLiteral("xdotool"),
           {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
-        x(QStringLiteral("xdotool"), {QStringLiteral("type"), text});
+        x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("acgt")});
+        return waitForWindow(QLatin1Char('^') + documentName + QStringLiteral("\\*")) != 0;
+    }
+
+    // The window of the second untitled document, made with the menu's key.
+    qulonglong newDocument(qulonglong window)
+    {
+        press(window, {QStringLiteral("ctrl+n")});
+        return waitForWindow(QStringLiteral("^Untitled 2"));
     }
 
     // The top left corner of the window on the screen.
@@ -236,8 +245,7 @@ TEST_F(Session, QuitsWhenTheChangesOfAnEditedDocumentAreNotSaved)
 {
     const qulonglong document = launch();
     ASSERT_NE(document, 0u);
-    type(document, QStringLiteral("acgt"));
-    ASSERT_NE(waitForWindow(QStringLiteral("^Untitled\\*")), 0u) << "the typing edits";
+    ASSERT_TRUE(edit(document, QStringLiteral("Untitled")));
     // From "Save", the default, on to "Don't Save".
     EXPECT_TRUE(quitEnds(document, {QStringLiteral("Tab"), QStringLiteral("space")}));
 }
@@ -246,13 +254,10 @@ TEST_F(Session, QuitsWhenTheChangesOfTwoEditedDocumentsAreDiscarded)
 {
     const qulonglong first = launch();
     ASSERT_NE(first, 0u);
-    type(first, QStringLiteral("acgt"));
-    ASSERT_NE(waitForWindow(QStringLiteral("^Untitled\\*")), 0u) << "the typing edits";
-    press(first, {QStringLiteral("ctrl+n")});
-    const qulonglong second = waitForWindow(QStringLiteral("^Untitled 2"));
+    ASSERT_TRUE(edit(first, QStringLiteral("Untitled")));
+    const qulonglong second = newDocument(first);
     ASSERT_NE(second, 0u);
-    type(second, QStringLiteral("acgt"));
-    ASSERT_NE(waitForWindow(QStringLiteral("^Untitled 2\\*")), 0u) << "the typing edits";
+    ASSERT_TRUE(edit(second, QStringLiteral("Untitled 2")));
     // From "Review Changes…", the default, on to "Discard Changes".
     EXPECT_TRUE(quitEnds(second, {QStringLiteral("Tab"), QStringLiteral("space")}));
 }
@@ -261,8 +266,7 @@ TEST_F(Session, NewDocumentWindowsCascade)
 {
     const qulonglong first = launch();
     ASSERT_NE(first, 0u);
-    press(first, {QStringLiteral("ctrl+n")});
-    const qulonglong second = waitForWindow(QStringLiteral("^Untitled 2"));
+    const qulonglong second = newDocument(first);
     ASSERT_NE(second, 0u);
     const QPoint offset = position(second) - position(first);
     EXPECT_GT(offset.x(), 0);
