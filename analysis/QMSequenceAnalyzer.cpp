@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Latin1.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RegularFile.h"
 #include "tools/QMCommandRunner.h"
 #include "tools/QMQuarrowController.h"
 #include "tools/QMTemporaryFileManager.h"
@@ -322,7 +323,8 @@ void QMSequenceAnalyzer::commandRunnerCommandEndedWithCode(QMCommandRunner *runn
 void QMSequenceAnalyzer::finishRunWithStatus(int status)
 {
     const QByteArray errorText = m_commandRunner->errorData().value_or(QByteArray());
-    m_rawOutput = readRawOutput();
+    QString readError;
+    m_rawOutput = readRawOutput(&readError);
     setFinalStatus();
     m_wasSuccessful = status == 0;
     if (status != 0) {
@@ -335,6 +337,9 @@ void QMSequenceAnalyzer::finishRunWithStatus(int status)
         if (!m_result.isValid()) {
             m_wasSuccessful = false;
             failWithStatus(status, errorText);
+            // An output that is no regular file was refused: that is the failure to tell.
+            if (!readError.isEmpty())
+                m_error->description = readError;
         }
     }
     removeTemporaryFiles();
@@ -346,23 +351,13 @@ void QMSequenceAnalyzer::failWithStatus(int status, const QByteArray &errorText)
                               platform::Latin1::decode(errorText)};
 }
 
-std::optional<QByteArray> QMSequenceAnalyzer::readRawOutput() const
+std::optional<QByteArray> QMSequenceAnalyzer::readRawOutput(QString *error) const
 {
-    if (m_graphOutputWorkaround) {
-        const QString plot = plotFileInWorkDirectory();
-        if (plot.isNull())
-            return std::nullopt;
-        QFile file(plot);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
-    }
-    if (!m_resultFile.isNull()) {
-        QFile file(m_resultFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
-    }
+    const QString file = m_graphOutputWorkaround ? plotFileInWorkDirectory() : m_resultFile;
+    if (!file.isNull())
+        return platform::RegularFile::read(file, error);
+    if (m_graphOutputWorkaround)
+        return std::nullopt;
     return m_commandRunner->outputData();
 }
 

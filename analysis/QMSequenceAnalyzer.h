@@ -305,7 +305,8 @@ private:
 
     // Reads the raw output and sets the result or the error; removes the temporary files.
     void finishRunWithStatus(int status);
-    std::optional<QByteArray> readRawOutput() const;
+    // The program's output file, else its standard output; error names a refused file.
+    std::optional<QByteArray> readRawOutput(QString *error) const;
     QString plotFileInWorkDirectory() const;
     void failWithStatus(int status, const QByteArray &errorText);
 

@@ -8,6 +8,7 @@
 #include "platform/InterfaceLoader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "platform/ReleaseLater.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowController.h"
 #include "platform/WindowTracker.h"
@@ -236,6 +237,20 @@ void QMAppController::applicationWillTerminate()
 {
     QMTemporaryFileManager::sharedInstance().removeAllCreatedFilesAndDirectories();
     stopObservingMainWindow();
+    closeEverything();
+}
+
+// Whatever owns widgets goes while the application object still works: a widget deleted
+// inside QApplication's destructor blocks it for ever. The user has reviewed the unsaved
+// documents before the event loop ended.
+void QMAppController::closeEverything()
+{
+    for (const std::shared_ptr<platform::Document> &document : documents())
+        document->close();
+    for (platform::WindowController *controller : strayWindowControllers())
+        controller->close();
+    delete m_applicationWindow.data();
+    platform::releasePendingObjects();
 }
 
 void QMAppController::setActiveDocument(std::shared_ptr<platform::Document> document)

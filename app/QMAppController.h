@@ -229,6 +229,7 @@ private:
     void showReadMe();
     void checkToolsPackage();
     void showApplicationWindow();
+    void closeEverything();
     void startObservingMainWindow();
     void stopObservingMainWindow();
     void mainWindowChanged(QWidget *window);

@@ -835,12 +835,15 @@ void QMSequenceView::drawPositionNumbers(QPainter &painter, const QRectF &rect, 
     const QPointF offset = drawingOffset();
     quint32 glyphs[20];
     QPointF positions[20];
+    // On the residues' baseline: inside the line's box, so that a page starting with the line
+    // does not cut the number off.
+    const double baselineOffset = std::max(m_lineVerticalWhitespace + m_fontHeight, c);
     for (quint64 line = firstLine; line <= lastLine; ++line) {
-        const double top = double(line) * m_lineHeight + m_topMargin;
+        const double baseline = double(line) * m_lineHeight + m_topMargin + baselineOffset;
         const QByteArray digits = QByteArray::number(positionNumberForLine(quint32(line)));
         const double width = digits.size() * d;
         const double x = frameWidth - width - 3;
-        if (!QRectF(x, top - 0.4 * c, width, c).intersects(rect))
+        if (!QRectF(x, baseline - c, width, c).intersects(rect))
             continue;
         int n = 0;
         for (qsizetype i = 0; i < digits.size(); ++i) {
@@ -848,7 +851,7 @@ void QMSequenceView::drawPositionNumbers(QPainter &painter, const QRectF &rect, 
             if (glyph == QMGlyphGenerator::NoGlyph)
                 continue;
             glyphs[n] = glyph;
-            positions[n] = QPointF(x + i * d, top + 0.6 * c) - offset;
+            positions[n] = QPointF(x + i * d, baseline) - offset;
             ++n;
         }
         QGlyphRun run;

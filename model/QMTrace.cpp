@@ -4,8 +4,8 @@
 #include "model/QMTraceReader.h"
 #include "model/QMTraceTransfer.h"
 #include "platform/Latin1.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -274,16 +274,14 @@ QMTracePtr QMTrace::traceWithContentsOfFile(const QString &path, const QMFileFor
         setError(error, QStringLiteral("'%1' is a directory").arg(QFileInfo(path).fileName()));
         return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    QString reason;
+    const std::optional<QByteArray> data =
+        platform::RegularFile::read(path, &reason, maximumTraceSize);
+    if (!data) {
+        setError(error, reason);
         return nullptr;
     }
-    if (file.size() > maximumTraceSize) {
-        setError(error, QStringLiteral("The trace data is too large."));
-        return nullptr;
-    }
-    return traceWithData(file.readAll(), format, error);
+    return traceWithData(*data, format, error);
 }
 
 bool QMTrace::canWriteStadenFormat(int stadenID)

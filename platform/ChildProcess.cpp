@@ -166,6 +166,8 @@ int ChildProcess::start()
         }
         posix_spawn_file_actions_adddup2(&settings.actions, fd, stream);
     }
+    // Libraries open descriptors without close-on-exec; a child gets none of them.
+    posix_spawn_file_actions_addclosefrom_np(&settings.actions, 3);
     if (!m_workingDirectory.isNull()) {
         posix_spawn_file_actions_addchdir_np(&settings.actions,
                                              QFile::encodeName(m_workingDirectory).constData());

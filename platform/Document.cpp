@@ -4,13 +4,13 @@
 #include "platform/AlertPresenter.h"
 #include "platform/DocumentController.h"
 #include "platform/PrintOperation.h"
+#include "platform/RegularFile.h"
 #include "platform/SavePanel.h"
 #include "platform/UndoManager.h"
 #include "platform/WindowController.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
@@ -142,14 +142,14 @@ void Document::updateChangeCount(ChangeType change)
 
 bool Document::readFromURL(const QUrl &url, const QString &typeName, Error *error)
 {
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    const std::optional<QByteArray> data = RegularFile::read(url.toLocalFile(), &reason);
+    if (!data) {
         if (error)
-            *error = Error::tarmeloError(QStringLiteral("The file “%1” couldn't be read. %2")
-                                             .arg(QFileInfo(file).fileName(), file.errorString()));
+            *error = Error::tarmeloError(reason);
         return false;
     }
-    return readFromData(file.readAll(), typeName, error);
+    return readFromData(*data, typeName, error);
 }
 
 bool Document::readFromData(const QByteArray &, const QString &typeName, Error *error)

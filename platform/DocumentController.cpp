@@ -286,6 +286,11 @@ void DocumentController::reviewNextUnsavedDocument(QList<std::shared_ptr<Documen
 
 void DocumentController::finishTermination()
 {
+    // The user is done with the unsaved ones: when quitting closes every window, no window
+    // may ask again and so refuse to close.
+    const QList<std::shared_ptr<Document>> documents = m_documents;
+    for (const std::shared_ptr<Document> &document : documents)
+        document->close();
     if (m_terminationHandler)
         m_terminationHandler();
     else

@@ -2,14 +2,15 @@
 
 #include "platform/ActionDispatcher.h"
 #include "platform/InterfaceOwner.h"
+#include "platform/RegularFile.h"
 #include "platform/Responder.h"
 #include "platform/WidgetFactory.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QUiLoader>
@@ -21,6 +22,9 @@
 namespace platform {
 
 namespace {
+
+// Interface files are a few hundred kilobytes at most.
+constexpr qint64 MaximumFileSize = qint64(64) << 20;
 
 class Loader : public QUiLoader
 {
@@ -106,9 +110,12 @@ QWidget *failed(const QString &path, const QString &reason, QString *error)
 QWidget *InterfaceLoader::load(const QString &path, InterfaceOwner *owner, QWidget *parent,
                                QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(path, file.errorString(), error);
+    QString reason;
+    std::optional<QByteArray> contents = RegularFile::read(path, &reason, MaximumFileSize);
+    if (!contents)
+        return failed(path, reason, error);
+    QBuffer file(&*contents);
+    file.open(QIODevice::ReadOnly);
     Loader loader;
     loader.setWorkingDirectory(QFileInfo(path).absoluteDir());
     QWidget *root = loader.load(&file, parent);

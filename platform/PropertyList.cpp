@@ -1,7 +1,8 @@
 #include "platform/PropertyList.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -768,14 +769,15 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray &data, QString *
     return XMLReader(data).read(error);
 }
 
+// Property lists are settings and resources: anything larger is no such file.
+constexpr qint64 MaximumFileSize = qint64(64) << 20;
+
 std::optional<QVariant> PropertyList::readFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    const std::optional<QByteArray> data = RegularFile::read(path, error, MaximumFileSize);
+    if (!data)
         return std::nullopt;
-    }
-    return fromData(file.readAll(), error);
+    return fromData(*data, error);
 }
 
 std::optional<QByteArray> PropertyList::toXMLData(const QVariant &value, QString *error)

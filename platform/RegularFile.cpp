@@ -123,4 +123,14 @@ std::optional<QByteArray> RegularFile::read(const QString &path, QString *error,
     return data;
 }
 
+bool RegularFile::namesSpecialFile(const QString &path, QString *error)
+{
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 ||
+        S_ISREG(status.st_mode))
+        return false;
+    setError(error, path, kindOf(status.st_mode));
+    return true;
+}
+
 } // namespace platform

@@ -22,6 +22,11 @@ public:
     // or fails to read; error then holds a sentence that names the file.
     static std::optional<QByteArray> read(const QString &path, QString *error = nullptr,
                                           qint64 maximumSize = unlimited);
+
+    // True when the path names something that is there but is no regular file, error then
+    // holding the sentence read() would give; for paths handed to programs, which would block
+    // on a FIFO or read a device without end as well. Never blocks.
+    static bool namesSpecialFile(const QString &path, QString *error = nullptr);
 };
 
 } // namespace platform

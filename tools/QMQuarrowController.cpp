@@ -3,11 +3,11 @@
 #include "platform/AppResources.h"
 #include "platform/Bundle.h"
 #include "platform/Latin1.h"
+#include "platform/RegularFile.h"
 #include "platform/UserDefaults.h"
 #include "tools/QMCommandRunner.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
@@ -62,6 +62,8 @@ const Folder requiredFolders[] = {EMBOSS,         EMBOSSCommands, EMBOSSACD,  EM
                                   EMBOSSHTMLDocs, StadenCommands, MRSCommands};
 
 const QString rootParent = QStringLiteral("/");
+// The data folder's matrices are a few kilobytes; a larger file is none of them.
+constexpr qint64 MaximumDataFileSize = qint64(64) << 20;
 
 QString folderPath(const QMQuarrowController &controller, int folder)
 {
@@ -402,10 +404,11 @@ QStringList QMQuarrowController::scoringMatrixNamesInFile(const QString &fileNam
     const QString folder = pathToEMBOSSData();
     if (folder.isNull())
         return {};
-    QFile file(joinPathComponents(folder, fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = platform::RegularFile::read(
+        joinPathComponents(folder, fileName), nullptr, MaximumDataFileSize);
+    if (!text)
         return {};
-    return scoringMatrixNamesFromText(platform::Latin1::decode(file.readAll()));
+    return scoringMatrixNamesFromText(platform::Latin1::decode(*text));
 }
 
 QStringList QMQuarrowController::EMBOSSNucleotideScoringMatrixNames() const

@@ -2,12 +2,12 @@
 
 #include "model/QMDataAdditions.h"
 #include "model/QMFileFormat.h"
+#include "platform/RegularFile.h"
 #include "tools/QMCommandRunner.h"
 #include "tools/QMQuarrowController.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -21,6 +21,14 @@ QString formatArgument(const QMFileFormat *format, const QString &name)
     return QStringLiteral("%1::%2").arg(identifier, name);
 }
 
+// The file a USA reads: what follows its format ("fasta::x.fa"), without the list mark ("@x").
+QString fileOfUSA(const QString &usa)
+{
+    const qsizetype format = usa.lastIndexOf(QLatin1String("::"));
+    const QString file = format < 0 ? usa : usa.mid(format + 2);
+    return file.startsWith(QLatin1Char('@')) ? file.mid(1) : file;
+}
+
 std::optional<QByteArray> contentsOfFile(const QString &path, platform::Error *error)
 {
     const QFileInfo info(path);
@@ -29,13 +37,11 @@ std::optional<QByteArray> contentsOfFile(const QString &path, platform::Error *e
             QStringLiteral("'%1' is a directory").arg(info.fileName()));
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = platform::Error::tarmeloError(
-            QStringLiteral("Couldn't read '%1': %2").arg(info.fileName(), file.errorString()));
-        return std::nullopt;
-    }
-    return file.readAll();
+    QString reason;
+    std::optional<QByteArray> data = platform::RegularFile::read(path, &reason);
+    if (!data)
+        *error = platform::Error::tarmeloError(reason);
+    return data;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &data, platform::Error *error)
@@ -236,6 +242,12 @@ bool QMSequenceDataConverter::prepareRunner(bool fixLineBreaks, bool featuresAlw
         sourceName = QStringLiteral("stdin");
         input = *contents;
     } else if (m_source == QMSequenceDataEndpointPath) {
+        // seqret would block on a FIFO or read a device without end, as we would.
+        QString reason;
+        if (platform::RegularFile::namesSpecialFile(fileOfUSA(m_sourceText), &reason)) {
+            m_conversionError = platform::Error::tarmeloError(reason);
+            return false;
+        }
         sourceName = m_sourceText;
     }
     if (fixLineBreaks)

@@ -2,11 +2,11 @@
 
 #include "model/QMFileFormat.h"
 #include "model/QMTrace.h"
+#include "platform/RegularFile.h"
 #include "tools/QMSequenceDataConverter.h"
 
 #include <QBuffer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,15 +31,11 @@ std::optional<QByteArray> contentsOfFile(const QString &path, std::optional<plat
                             QStringLiteral("'%1' is a directory").arg(info.fileName())));
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(
-            error,
-            platform::Error::tarmeloError(
-                QStringLiteral("Couldn't read '%1': %2").arg(info.fileName(), file.errorString())));
-        return std::nullopt;
-    }
-    return file.readAll();
+    QString reason;
+    std::optional<QByteArray> data = platform::RegularFile::read(path, &reason);
+    if (!data)
+        setError(error, platform::Error::tarmeloError(reason));
+    return data;
 }
 
 std::optional<QByteArray> download(const QUrl &url, std::optional<platform::Error> *error)

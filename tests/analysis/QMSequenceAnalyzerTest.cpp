@@ -8,11 +8,14 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/HangGuard.h"
 #include "support/QtPrinters.h"
 #include "tools/QMCommandRunner.h"
 #include "tools/QMQuarrowController.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,42 @@ TEST_F(QMSequenceAnalyzerTest, PlotFileOfTheWorkFolderIsTheRawOutput)
         analyzer.prepareEMBOSSCommand("plot", QMAnalyzerIOGraphicsOutput, nullptr, {});
         EXPECT_TRUE(analyzer.run()) << c.script.constData();
         EXPECT_EQ(analyzer.rawOutput(), c.rawOutput) << c.script.constData();
+    }
+}
+
+// A program may leave a named pipe, a device or a folder where its output should be.
+TEST_F(QMSequenceAnalyzerTest, OutputThatIsNoRegularFileIsRefusedNamingIt)
+{
+    struct Case
+    {
+        QMAnalyzerIOMode mode;
+        QByteArray script;
+        QString reason;
+    };
+    const QByteArray result = "out=${2#embl::}; rm -f \"$out\"; ";
+    const Case cases[] = {
+        {QMAnalyzerIOResultFile, result + "mkfifo \"$out\"", QStringLiteral("named pipe")},
+        {QMAnalyzerIOResultFile, result + "ln -s /dev/zero \"$out\"", QStringLiteral("device")},
+        {QMAnalyzerIOResultFile, result + "mkdir \"$out\"", QStringLiteral("folder")},
+        {QMAnalyzerIOGraphicsOutput, "mkfifo plot.png", QStringLiteral("named pipe")},
+    };
+    for (const Case &c : cases) {
+        tools.addEMBOSSProgram("prog", c.script);
+        QMSequenceAnalyzer analyzer(threeDNAs());
+        analyzer.prepareEMBOSSCommand("prog", QMAnalyzerIOFormattedOutput | c.mode, nullptr, {});
+        const QString output = c.mode == QMAnalyzerIOResultFile
+                                   ? QFileInfo(analyzer.resultFile()).fileName()
+                                   : QStringLiteral("plot.png");
+        std::optional<HangGuard> guard;
+        if (c.mode == QMAnalyzerIOResultFile)
+            guard.emplace(analyzer.resultFile());
+        EXPECT_FALSE(analyzer.run()) << c.script.constData();
+        EXPECT_FALSE(guard && guard->hung) << c.script.constData();
+        ASSERT_TRUE(analyzer.error().has_value()) << c.script.constData();
+        EXPECT_TRUE(analyzer.error()->description.contains(output))
+            << analyzer.error()->description.toStdString();
+        EXPECT_TRUE(analyzer.error()->description.contains(c.reason))
+            << analyzer.error()->description.toStdString();
     }
 }
 

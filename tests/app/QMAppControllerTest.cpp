@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -299,10 +300,45 @@ TEST(ActiveDocument, FollowsTheMainWindowsDocumentUntilTermination)
     ASSERT_TRUE(QFile::exists(temporary));
     controller.applicationWillTerminate();
     EXPECT_FALSE(QFile::exists(temporary));
-    document->windowForSheet()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(document->windowForSheet()));
+    auto later = std::make_shared<TestSequenceDocument>(newSequence());
+    controller.addDocument(later);
+    later->makeWindowControllers();
+    later->showWindows();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(later->windowForSheet()));
     EXPECT_EQ(controller.activeDocument(), nullptr) << "no tracking after termination";
     closeAllDocuments();
+}
+
+// The event loop has ended by then: nothing that owns widgets may be left for it, or
+// QApplication's destructor would delete them and block for ever.
+TEST(Termination, ClosesAndReleasesEveryDocumentAndWindowBeforeTheApplicationGoes)
+{
+    TestWindowController::nextNibPath = fixturePath(QStringLiteral("TestDocumentWindow.ui"));
+    TestWindowController::nextRequiresMissingOutlet = false;
+    QMAppController &controller = appController();
+    auto document = std::make_shared<TestSequenceDocument>(newSequence());
+    controller.addDocument(document);
+    document->makeWindowControllers();
+    document->showWindows();
+    const QPointer<QWidget> documentWindow = document->windowForSheet();
+    const std::weak_ptr<platform::Document> documentHeld = document;
+    document.reset();
+    auto stray = std::make_unique<platform::WindowController>();
+    stray->setWindow(new QWidget);
+    stray->showWindow();
+    const QPointer<platform::WindowController> strayController = stray.get();
+    controller.addStrayWindowController(std::move(stray));
+
+    controller.applicationWillTerminate();
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_TRUE(documentHeld.expired());
+    EXPECT_TRUE(controller.strayWindowControllers().isEmpty());
+    EXPECT_TRUE(strayController.isNull());
+    // What remains is deleted later, which the application does right after its end.
+    ASSERT_FALSE(documentWindow.isNull());
+    EXPECT_FALSE(documentWindow->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(documentWindow.isNull());
 }
 
 TEST(InterfaceFiles, LoadingByNameGivesTheTopLevelObjectOrTheMissingResourceAlert)

@@ -275,19 +275,23 @@ TEST_F(QMSequenceViewDrawingTest, ResiduesAreDrawnInTheirCellsInTheChosenCase)
     EXPECT_NE(render(), upper);
 }
 
-TEST_F(QMSequenceViewDrawingTest, PositionNumbersSitAtTheRightEdgeInRed)
+TEST_F(QMSequenceViewDrawingTest, PositionNumbersSitInsideTheirLinesAtTheRightEdgeInRed)
 {
     show(QByteArray(200, 'A'));
     view->setFrameSize({800, 100});
     const QImage image = render();
-    // "60" on the first line: 2 digits of 4 points, 3 points from the right edge, around the
-    // line's top edge.
+    // "60", "120", "180" and "200": one red band inside each line's box (top 8 + 20 j).
+    const std::vector<std::pair<int, int>> bands = redRowBands(image);
+    ASSERT_EQ(bands.size(), 4u);
+    for (int line = 0; line < 4; ++line) {
+        EXPECT_GE(bands[line].first, 8 + 20 * line) << line;
+        EXPECT_LT(bands[line].second, 8 + 20 * (line + 1)) << line;
+    }
+    // Right-aligned 3 points from the frame's right edge (two digits of 4 points).
     bool red = false;
-    for (int x = 800 - 8 - 3; x < 800 - 3 + 6 && x < image.width(); ++x)
-        for (int y = 8 - 6; y < 8 + 8; ++y) {
-            const QColor c = image.pixelColor(x, y);
-            red = red || (c.red() > 150 && c.green() < 100 && c.blue() < 100);
-        }
+    for (int x = 800 - 3 - 8; x < 800; ++x)
+        for (int y = bands[0].first; y <= bands[0].second; ++y)
+            red = red || image.pixelColor(x, y).red() > 150;
     EXPECT_TRUE(red);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/PrintInfo.h"
 #include "platform/PrintOperation.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -132,6 +133,41 @@ TEST_F(QMSequenceViewPrintingTest, PrintsWithTheRealFontMetrics)
     view.endPrinting();
     ASSERT_TRUE(printPages(view, printInfo(pdf)));
     EXPECT_EQ(pdfPageCount(pdf), pages);
+}
+
+// A page begins with a line: its number must not reach above the printable area.
+TEST_F(QMSequenceViewPrintingTest, EveryNumberOfAPageIsPrintedWholeInsideItsLine)
+{
+    view.setFontMeasure(nullptr);
+    view.setSequence(makeSequence(QByteArray(20000, 'G')));
+    const platform::PrintInfo info = printInfo();
+    view.beginPrinting(info);
+    ASSERT_GE(view.knowsPageRange()->second, 2);
+    // Page 2 on paper of 500 by 700 points, 4 pixels a point, printable from (50, 50).
+    constexpr double scale = 4;
+    QImage paper(QSize(500, 700) * scale, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.scale(scale, scale);
+    painter.translate(50, 50);
+    view.drawPageRect(painter, view.rectForPage(2));
+    painter.end();
+    const double lineHeight = view.lineHeight();
+    const quint32 lines = view.linesPerPage();
+    view.endPrinting();
+
+    const std::vector<std::pair<int, int>> bands = redRowBands(paper);
+    ASSERT_EQ(bands.size(), lines);
+    int tallest = 0;
+    for (const auto &[first, last] : bands)
+        tallest = std::max(tallest, last - first);
+    for (quint32 line = 0; line < lines; ++line) {
+        const double top = (50 + line * lineHeight) * scale;
+        EXPECT_GE(bands[line].first, top) << line;
+        EXPECT_LT(bands[line].second, top + lineHeight * scale) << line;
+        // Cut off, the first would be shorter than the others.
+        EXPECT_GE(bands[line].second - bands[line].first, tallest - 2) << line;
+    }
 }
 
 TEST_F(QMSequenceViewPrintingTest, ThePlatformPrintOperationDrawsEveryPageAsVectors)

@@ -6,12 +6,16 @@
 #include "support/QtPrinters.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QRawFont>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 #include <ostream>
 
 inline void PrintTo(const QMRange &range, std::ostream *os)
@@ -50,6 +54,27 @@ inline QMSequencePtr makeSequence(const QByteArray &residues,
 inline QByteArray residuesOf(const QMSequence &sequence)
 {
     return sequence.dataWithCharactersInRange({0, sequence.length()});
+}
+
+// The first and last rows of each band of rows that hold the position numbers' red, from the
+// top.
+inline std::vector<std::pair<int, int>> redRowBands(const QImage &image)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < image.height(); ++y) {
+        bool red = false;
+        for (int x = 0; x < image.width() && !red; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red = c.red() > 150 && c.green() < 110 && c.blue() < 110;
+        }
+        if (!red)
+            continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    return bands;
 }
 
 // A view with exact metrics and 6 fixed blocks of 10 residues a line, in a parent widget,

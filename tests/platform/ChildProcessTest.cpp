@@ -42,6 +42,16 @@ Result runCapturing(ChildProcess &child)
     return result;
 }
 
+// The state field of /proc/PID/stat: S while it waits in a read.
+bool processIsSleeping(const QString &process)
+{
+    QFile stat(process + QStringLiteral("stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "S";
+}
+
 Result runShell(const QString &script, const QStringList &arguments = {})
 {
     ChildProcess child;
@@ -89,18 +99,27 @@ TEST(ChildProcess, ReportsExitCodesAndSignals)
 
 TEST(ChildProcess, ChildSeesOnlyItsThreeStreamsAndLeadsItsOwnGroup)
 {
-    ChildProcess::Pipe stray;
-    ASSERT_TRUE(stray.open());
-    // Far above the numbers the listing itself uses.
-    const int high = ::fcntl(stray.readEnd(), F_DUPFD_CLOEXEC, 300);
-    ASSERT_GE(high, 300);
-    // Descriptors the application was itself started with may pass on; ours do not.
-    const QList<QByteArray> open =
-        runShell(QStringLiteral("exec ls /proc/self/fd")).output.split('\n');
-    for (const char *fd : {"0", "1", "2"})
-        EXPECT_TRUE(open.contains(fd)) << fd;
-    EXPECT_FALSE(open.contains(QByteArray::number(high)));
-    ::close(high);
+    // As a library would leave them: inheritable, one of them far above the usual numbers.
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inheritable, 3);
+    ASSERT_EQ(::dup2(inheritable, 300), 300);
+    ChildProcess::Pipe input;
+    ASSERT_TRUE(input.open());
+    ChildProcess reader;
+    reader.setProgram(QStringLiteral("/bin/cat"));
+    reader.setStandardInput(input.readEnd());
+    ASSERT_EQ(reader.start(), 0);
+    const QString process = QStringLiteral("/proc/%1/").arg(reader.processId());
+    // Once it waits for input, the loader's own descriptors are closed again.
+    for (int i = 0; i < 500 && !processIsSleeping(process); ++i)
+        ::usleep(10000);
+    EXPECT_EQ(QDir(process + QStringLiteral("fd"))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name),
+              QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    input.closeWriteEnd();
+    reader.waitForExit();
+    ::close(300);
+    ::close(inheritable);
 
     ChildProcess child;
     child.setProgram(QStringLiteral("/bin/cat"));

@@ -306,6 +306,11 @@ TEST_F(DocumentTest, QuittingCanDiscardTheChanges)
     DocumentController::sharedDocumentController().terminate(nullptr);
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(contents(path(QStringLiteral("g1.seq"))), QByteArray("A"));
+    // Closed without asking again, so that the application's closing of its windows goes
+    // through.
+    EXPECT_EQ(alerts.records.size(), 1);
+    EXPECT_TRUE(DocumentController::sharedDocumentController().documents().isEmpty());
+    EXPECT_TRUE(first->windowControllers().isEmpty());
 }
 
 TEST_F(DocumentTest, OpeningAFileMakesADocumentOfItsTypesClassOnce)
