@@ -178,14 +178,12 @@ QMScatterChartDelegate *QMScatterChartView::scatterDelegate() const
 
 void QMScatterChartView::setDisplayRangeX(const QMFloatRange &range)
 {
-    m_displayRangeX = range;
-    updateView();
+    setAndUpdate(m_displayRangeX, range);
 }
 
 void QMScatterChartView::setDisplayRangeY(const QMFloatRange &range)
 {
-    m_displayRangeY = range;
-    updateView();
+    setAndUpdate(m_displayRangeY, range);
 }
 
 void QMScatterChartView::setDrawAxes(bool left, bool right, bool bottom, bool top)
@@ -199,26 +197,22 @@ void QMScatterChartView::setDrawAxes(bool left, bool right, bool bottom, bool to
 
 void QMScatterChartView::setXMajorTickSettings(const QMTickSettings &settings)
 {
-    m_xMajorTickSettings = settings;
-    updateView();
+    setAndUpdate(m_xMajorTickSettings, settings);
 }
 
 void QMScatterChartView::setXMinorTickSettings(const QMTickSettings &settings)
 {
-    m_xMinorTickSettings = settings;
-    updateView();
+    setAndUpdate(m_xMinorTickSettings, settings);
 }
 
 void QMScatterChartView::setYMajorTickSettings(const QMTickSettings &settings)
 {
-    m_yMajorTickSettings = settings;
-    updateView();
+    setAndUpdate(m_yMajorTickSettings, settings);
 }
 
 void QMScatterChartView::setYMinorTickSettings(const QMTickSettings &settings)
 {
-    m_yMinorTickSettings = settings;
-    updateView();
+    setAndUpdate(m_yMinorTickSettings, settings);
 }
 
 void QMScatterChartView::setLineStyle(qint32 style)

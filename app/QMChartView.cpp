@@ -77,58 +77,49 @@ void QMChartView::viewDidMoveToSuperview()
 
 void QMChartView::setDataSource(QMChartDataSource *dataSource)
 {
-    m_dataSource = dataSource;
-    updateView();
+    setAndUpdate(m_dataSource, dataSource);
 }
 
 void QMChartView::setDelegate(QMChartDelegate *delegate)
 {
-    m_delegate = delegate;
-    updateView();
+    setAndUpdate(m_delegate, delegate);
 }
 
 void QMChartView::setMargins(const Margins &margins)
 {
-    m_margins = margins;
-    updateView();
+    setAndUpdate(m_margins, margins);
 }
 
 // Scales and sizes
 
 void QMChartView::setMinXScale(double scale)
 {
-    m_minXScale = scale;
-    updateView();
+    setAndUpdate(m_minXScale, scale);
 }
 
 void QMChartView::setMaxXScale(double scale)
 {
-    m_maxXScale = scale;
-    updateView();
+    setAndUpdate(m_maxXScale, scale);
 }
 
 void QMChartView::setMinYScale(double scale)
 {
-    m_minYScale = scale;
-    updateView();
+    setAndUpdate(m_minYScale, scale);
 }
 
 void QMChartView::setMaxYScale(double scale)
 {
-    m_maxYScale = scale;
-    updateView();
+    setAndUpdate(m_maxYScale, scale);
 }
 
 void QMChartView::setXScale(double scale)
 {
-    m_optXScale = scale;
-    updateView();
+    setAndUpdate(m_optXScale, scale);
 }
 
 void QMChartView::setYScale(double scale)
 {
-    m_optYScale = scale;
-    updateView();
+    setAndUpdate(m_optYScale, scale);
 }
 
 QSizeF QMChartView::sizeForScales(double xScale, double yScale) const

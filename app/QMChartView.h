@@ -194,6 +194,13 @@ protected:
 
     void viewDidMoveToSuperview() override;
 
+    // Stores a setting that changes the size, then resizes and redraws.
+    template <typename T> void setAndUpdate(T &stored, const T &value)
+    {
+        stored = value;
+        updateView();
+    }
+
 private:
     void setColor(QColor &stored, const QColor &color);
     // The size of the plot range times the scales, plus the margins, per axis.

@@ -101,6 +101,12 @@ TEST_F(QMScatterChartViewTest, StartsWithTheChartsDefaults)
     EXPECT_EQ(chart.xMinorTickSettings().spacing, 5);
     EXPECT_EQ(chart.yMinorTickSettings().length, 3);
     EXPECT_DOUBLE_EQ(chart.xScale(), 2);
+
+    // From an interface file, in a scroll view: the owner sizes it; printed fitted to the page.
+    QMScatterChartView loaded;
+    loaded.setInScrollView(true);
+    EXPECT_EQ(loaded.autoSizeSettings(), QMView::AutoSizeSettings({2, 2}));
+    EXPECT_EQ(loaded.printSettings(), QMView::PrintSettings({0, 0, 2, 2, 3, 3, false}));
 }
 
 TEST(QMScatterChartTicksTest, TicksAndLabelsForRanges)
@@ -231,6 +237,16 @@ TEST_F(QMScatterChartViewTest, DrawsTheLineMarksAndSpecialMarks)
     const QImage same = render();
     EXPECT_EQ(points.specialQuestions, 0);
     EXPECT_TRUE(hasColorNear(same, pixel({70, 30}), Qt::green));
+
+    // Tick sets whose flag is cleared are not drawn.
+    QMTickSettings off = chart.xMajorTickSettings();
+    off.enabled = false;
+    chart.setXMajorTickSettings(off);
+    off.drawValue = false;
+    chart.setXMinorTickSettings(off);
+    const QImage untick = render();
+    EXPECT_FALSE(hasColorNear(untick, QPoint(135, 220), Qt::black, 2));
+    EXPECT_TRUE(hasColorNear(untick, QPoint(30, 115), Qt::black, 1));
 }
 
 TEST_F(QMScatterChartViewTest, TheLineCrossesTheDrawnAreaFromPointsOutsideIt)
