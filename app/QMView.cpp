@@ -92,7 +92,8 @@ void QMView::setHasHorizontalScroller(bool shown)
 
 QPointF QMView::viewPointFromViewport(const QPointF &point) const
 {
-    return viewportRectToView(QRectF(point, QSizeF())).topLeft();
+    // An empty rectangle: a default QSizeF is -1 by -1, which would shift unflipped views.
+    return viewportRectToView(QRectF(point, QSizeF(0, 0))).topLeft();
 }
 
 QRectF QMView::visibleRect() const
