@@ -217,19 +217,36 @@ void ActionDispatcher::attachMenu(QMenu *menu)
 void ActionDispatcher::attachControl(QObject *control, Responder *target)
 {
     setExplicitTarget(control, target);
-    const auto send = [this, control] {
-        const QString action = actionName(control);
-        if (m_targets.contains(control)) {
-            if (Responder *target = explicitTarget(control))
-                sendAction(action, control, target);
-        } else {
-            sendAction(action, control);
-        }
-    };
+    const auto send = [this, control] { sendControlAction(control); };
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         connect(button, &QAbstractButton::clicked, this, send);
     else if (auto *comboBox = qobject_cast<QComboBox *>(control))
         connect(comboBox, &QComboBox::activated, this, send);
+    else if (control->metaObject()->indexOfSignal("actionSent()") >= 0)
+        connect(control, SIGNAL(actionSent()), this, SLOT(controlSentAction()));
+}
+
+bool ActionDispatcher::isControl(const QObject *object)
+{
+    return qobject_cast<const QAbstractButton *>(object) ||
+           qobject_cast<const QComboBox *>(object) ||
+           object->metaObject()->indexOfSignal("actionSent()") >= 0;
+}
+
+void ActionDispatcher::controlSentAction()
+{
+    sendControlAction(sender());
+}
+
+void ActionDispatcher::sendControlAction(QObject *control)
+{
+    const QString action = actionName(control);
+    if (m_targets.contains(control)) {
+        if (Responder *target = explicitTarget(control))
+            sendAction(action, control, target);
+    } else {
+        sendAction(action, control);
+    }
 }
 
 bool ActionDispatcher::eventFilter(QObject *watched, QEvent *event)

@@ -65,14 +65,20 @@ public:
     void attachMenuItem(QAction *item, Responder *target = nullptr);
     // Validates the menu's items before it shows.
     void attachMenu(QMenu *menu);
-    // Buttons send on click, pop-up buttons and combo boxes on activation.
+    // Buttons send on click, pop-up buttons and combo boxes on activation, other controls
+    // when they emit their signal actionSent().
     void attachControl(QObject *control, Responder *target = nullptr);
+    static bool isControl(const QObject *object);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void controlSentAction();
+
 private:
     ActionDispatcher() = default;
+    void sendControlAction(QObject *control);
     Responder *explicitTarget(QObject *item) const;
     void setExplicitTarget(QObject *item, Responder *target);
 
