@@ -76,18 +76,23 @@ void QMFileField::showValue()
         m_iconAction->setIcon(iconForURL(m_urls.first()));
 }
 
+// A pop-up (the context menu) taking the focus leaves the edit as it is.
 void QMFileField::focusInEvent(QFocusEvent *event)
 {
-    m_editing = true;
-    showValue();
+    if (event->reason() != Qt::PopupFocusReason && !m_editing) {
+        m_editing = true;
+        showValue();
+    }
     QLineEdit::focusInEvent(event);
 }
 
 void QMFileField::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    m_editing = false;
-    showValue();
+    if (event->reason() != Qt::PopupFocusReason) {
+        m_editing = false;
+        showValue();
+    }
 }
 
 void QMFileField::keyPressEvent(QKeyEvent *event)

@@ -193,15 +193,7 @@ void ActionDispatcher::attachMenuItem(QAction *item, Responder *target)
 {
     setExplicitTarget(item, target);
     item->installEventFilter(this);
-    connect(item, &QAction::triggered, this, [this, item] {
-        const QString action = actionName(item);
-        if (m_targets.contains(item)) {
-            if (Responder *target = explicitTarget(item))
-                sendAction(action, item, target);
-        } else {
-            sendAction(action, item);
-        }
-    });
+    connect(item, &QAction::triggered, this, [this, item] { sendItemAction(item); });
 }
 
 void ActionDispatcher::attachMenu(QMenu *menu)
@@ -217,7 +209,7 @@ void ActionDispatcher::attachMenu(QMenu *menu)
 void ActionDispatcher::attachControl(QObject *control, Responder *target)
 {
     setExplicitTarget(control, target);
-    const auto send = [this, control] { sendControlAction(control); };
+    const auto send = [this, control] { sendItemAction(control); };
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         connect(button, &QAbstractButton::clicked, this, send);
     else if (auto *comboBox = qobject_cast<QComboBox *>(control))
@@ -235,17 +227,17 @@ bool ActionDispatcher::isControl(const QObject *object)
 
 void ActionDispatcher::controlSentAction()
 {
-    sendControlAction(sender());
+    sendItemAction(sender());
 }
 
-void ActionDispatcher::sendControlAction(QObject *control)
+void ActionDispatcher::sendItemAction(QObject *item)
 {
-    const QString action = actionName(control);
-    if (m_targets.contains(control)) {
-        if (Responder *target = explicitTarget(control))
-            sendAction(action, control, target);
+    const QString action = actionName(item);
+    if (m_targets.contains(item)) {
+        if (Responder *target = explicitTarget(item))
+            sendAction(action, item, target);
     } else {
-        sendAction(action, control);
+        sendAction(action, item);
     }
 }
 

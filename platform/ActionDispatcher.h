@@ -78,7 +78,8 @@ private slots:
 
 private:
     ActionDispatcher() = default;
-    void sendControlAction(QObject *control);
+    // To the item's fixed target while it is there, else along the chain.
+    void sendItemAction(QObject *item);
     Responder *explicitTarget(QObject *item) const;
     void setExplicitTarget(QObject *item, Responder *target);
 

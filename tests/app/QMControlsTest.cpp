@@ -130,6 +130,28 @@ TEST_F(Controls, FileFieldShowsItsValueAndPlaceholders)
               field.palette().color(QPalette::Disabled, QPalette::Text));
 }
 
+TEST_F(Controls, FileFieldShowsTheFullPathWhileEdited)
+{
+    QMFileField &field = *owner.filesField;
+    field.setURLs({url("a.fasta")});
+    const auto focus = [&](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(&field, &event);
+    };
+    focus(QEvent::FocusIn, Qt::TabFocusReason);
+    EXPECT_EQ(field.text(), dir.filePath(QStringLiteral("a.fasta")));
+    field.end(false);
+    QTest::keyClicks(&field, QStringLiteral(".x"));
+    focus(QEvent::FocusOut, Qt::PopupFocusReason);
+    focus(QEvent::FocusIn, Qt::PopupFocusReason);
+    EXPECT_EQ(field.text(), dir.filePath(QStringLiteral("a.fasta.x")))
+        << "a context menu keeps the edit";
+    focus(QEvent::FocusOut, Qt::TabFocusReason);
+    EXPECT_EQ(field.urls(), QList<QUrl>{url("a.fasta.x")}) << "leaving the field ends the edit";
+    EXPECT_EQ(field.text(), QStringLiteral("a.fasta.x"));
+    EXPECT_TRUE(owner.received.isEmpty()) << "this field sends no action";
+}
+
 TEST_F(Controls, FileFieldTypedPathSendsTheActionToTheOwner)
 {
     QMFileField &field = *owner.fileField;

@@ -53,6 +53,14 @@ std::shared_ptr<ValueTransformer> named(const QString &name)
     return ValueTransformer::valueTransformerForName(name);
 }
 
+void expectResult(const QVariant &result, const QVariant &expected)
+{
+    EXPECT_EQ(result.isValid(), expected.isValid()) << result.typeName();
+    if (expected.isValid()) {
+        EXPECT_EQ(result, expected);
+    }
+}
+
 class Forward : public testing::TestWithParam<Case>
 {
 };
@@ -92,11 +100,7 @@ TEST(ValueTransformers, AreRegisteredUnderTheNamesTheBindingsUse)
 TEST_P(Forward, TransformsTheValue)
 {
     const Case &c = GetParam();
-    const QVariant result = named(c.transformer)->transformedValue(c.value);
-    EXPECT_EQ(result.isValid(), c.expected.isValid()) << result.typeName();
-    if (c.expected.isValid()) {
-        EXPECT_EQ(result, c.expected);
-    }
+    expectResult(named(c.transformer)->transformedValue(c.value), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,11 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(Reverse, TransformsTheValueBack)
 {
     const Case &c = GetParam();
-    const QVariant result = named(c.transformer)->reverseTransformedValue(c.value);
-    EXPECT_EQ(result.isValid(), c.expected.isValid()) << result.typeName();
-    if (c.expected.isValid()) {
-        EXPECT_EQ(result, c.expected);
-    }
+    expectResult(named(c.transformer)->reverseTransformedValue(c.value), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

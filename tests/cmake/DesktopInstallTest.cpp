@@ -151,21 +151,30 @@ TEST_F(DesktopInstall, SequenceTraceAndDatabaseFilesOpenWithTheApplication)
     }
 }
 
-// Every extension a document type claims has a file type the application opens.
+// Every format of the file-format table has a document type, and every extension a document
+// type claims has a file type the application opens.
 TEST_F(DesktopInstall, EveryDocumentTypesExtensionsOpenWithTheApplication)
 {
     QString error;
     const std::optional<QVariant> info =
         platform::PropertyList::readFile(prefix->filePath("share/tarmelo/Info.plist"), &error);
     ASSERT_TRUE(info) << error.toStdString();
+    const std::optional<QVariant> formats = platform::PropertyList::readFile(
+        prefix->filePath("share/tarmelo/resources/Formats.plist"), &error);
+    ASSERT_TRUE(formats) << error.toStdString();
     QStringList files;
     QStringList extensions;
+    QSet<QString> formatsWithExtensions;
     for (const QVariant &type : info->toMap().value("CFBundleDocumentTypes").toList()) {
         for (const QVariant &extension : type.toMap().value("CFBundleTypeExtensions").toList()) {
             extensions.append(extension.toString());
             files.append(sampleFile(QStringLiteral("all/file.") + extension.toString()));
+            formatsWithExtensions.insert(type.toMap().value("QMFormat").toString());
         }
     }
+    for (const QString &format : formats->toMap().keys())
+        EXPECT_TRUE(formatsWithExtensions.contains(format))
+            << "no document type with extensions for the format " << format.toStdString();
     ASSERT_GT(files.size(), 30);
     const ToolRun types =
         desktopTool(QStringLiteral("mimetype"), QStringList{QStringLiteral("--brief")} + files);
