@@ -1,5 +1,7 @@
 #include "app/QMAppController.h"
 
+#include "app/QMInterfaceClasses.h"
+#include "app/QMValueTransformers.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/AlertPresenter.h"
 #include "platform/AppResources.h"
@@ -48,6 +50,9 @@ QMAppController::QMAppController()
         sharedInstance = this;
     m_readMeHook = [this] { showReadMe(); };
     registerMenuActions();
+    // Before any interface file loads: they name these classes and transformers.
+    QMInterfaceClasses::registerInterfaceClasses();
+    QMValueTransformers::registerValueTransformers();
 }
 
 QMAppController::~QMAppController()

@@ -7,6 +7,8 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // The desktop matches the windows to the installed entry, and so to its icon, by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarmelo.Tarmelo"));
     QMAppController controller;
     QMSequenceDocument::registerDocumentClass();
     // Made at the end of launching, it schedules the automatic checks.

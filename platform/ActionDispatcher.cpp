@@ -193,15 +193,7 @@ void ActionDispatcher::attachMenuItem(QAction *item, Responder *target)
 {
     setExplicitTarget(item, target);
     item->installEventFilter(this);
-    connect(item, &QAction::triggered, this, [this, item] {
-        const QString action = actionName(item);
-        if (m_targets.contains(item)) {
-            if (Responder *target = explicitTarget(item))
-                sendAction(action, item, target);
-        } else {
-            sendAction(action, item);
-        }
-    });
+    connect(item, &QAction::triggered, this, [this, item] { sendItemAction(item); });
 }
 
 void ActionDispatcher::attachMenu(QMenu *menu)
@@ -217,19 +209,36 @@ void ActionDispatcher::attachMenu(QMenu *menu)
 void ActionDispatcher::attachControl(QObject *control, Responder *target)
 {
     setExplicitTarget(control, target);
-    const auto send = [this, control] {
-        const QString action = actionName(control);
-        if (m_targets.contains(control)) {
-            if (Responder *target = explicitTarget(control))
-                sendAction(action, control, target);
-        } else {
-            sendAction(action, control);
-        }
-    };
+    const auto send = [this, control] { sendItemAction(control); };
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         connect(button, &QAbstractButton::clicked, this, send);
     else if (auto *comboBox = qobject_cast<QComboBox *>(control))
         connect(comboBox, &QComboBox::activated, this, send);
+    else if (control->metaObject()->indexOfSignal("actionSent()") >= 0)
+        connect(control, SIGNAL(actionSent()), this, SLOT(controlSentAction()));
+}
+
+bool ActionDispatcher::isControl(const QObject *object)
+{
+    return qobject_cast<const QAbstractButton *>(object) ||
+           qobject_cast<const QComboBox *>(object) ||
+           object->metaObject()->indexOfSignal("actionSent()") >= 0;
+}
+
+void ActionDispatcher::controlSentAction()
+{
+    sendItemAction(sender());
+}
+
+void ActionDispatcher::sendItemAction(QObject *item)
+{
+    const QString action = actionName(item);
+    if (m_targets.contains(item)) {
+        if (Responder *target = explicitTarget(item))
+            sendAction(action, item, target);
+    } else {
+        sendAction(action, item);
+    }
 }
 
 bool ActionDispatcher::eventFilter(QObject *watched, QEvent *event)

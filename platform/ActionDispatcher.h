@@ -65,14 +65,21 @@ public:
     void attachMenuItem(QAction *item, Responder *target = nullptr);
     // Validates the menu's items before it shows.
     void attachMenu(QMenu *menu);
-    // Buttons send on click, pop-up buttons and combo boxes on activation.
+    // Buttons send on click, pop-up buttons and combo boxes on activation, other controls
+    // when they emit their signal actionSent().
     void attachControl(QObject *control, Responder *target = nullptr);
+    static bool isControl(const QObject *object);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void controlSentAction();
+
 private:
     ActionDispatcher() = default;
+    // To the item's fixed target while it is there, else along the chain.
+    void sendItemAction(QObject *item);
     Responder *explicitTarget(QObject *item) const;
     void setExplicitTarget(QObject *item, Responder *target);
 

@@ -6,10 +6,8 @@
 #include "platform/Responder.h"
 #include "platform/WidgetFactory.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -63,7 +61,7 @@ void attachActions(QWidget *root, InterfaceOwner *owner)
             continue;
         if (auto *item = qobject_cast<QAction *>(object))
             dispatcher.attachMenuItem(item, targetOf(object, owner, true));
-        else if (qobject_cast<QAbstractButton *>(object) || qobject_cast<QComboBox *>(object))
+        else if (ActionDispatcher::isControl(object))
             dispatcher.attachControl(object, targetOf(object, owner, false));
     }
 }

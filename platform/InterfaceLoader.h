@@ -10,10 +10,10 @@ class InterfaceOwner;
 
 // Loads Qt Designer interface files at run time. Classes registered with the WidgetFactory
 // are made by it; the owner's outlets are bound by object name; menus and menu items,
-// buttons and pop-ups that name an action (dynamic property "action") are attached to the
-// action dispatcher. Their target: the owner for "target" "owner", the responder chain for
-// "firstResponder"; without a "target", menu items go along the chain and controls to the
-// owner when it performs their action, else along the chain.
+// buttons, pop-ups and controls with the signal actionSent() that name an action (dynamic
+// property "action") are attached to the action dispatcher. Their target: the owner for "target"
+// "owner", the responder chain for "firstResponder"; without a "target", menu items go along the
+// chain and controls to the owner when it performs their action, else along the chain.
 class InterfaceLoader
 {
 public:
