@@ -55,7 +55,7 @@ protected:
             did = center.addObserver(this, QMSequenceAnalyzerDidEndNotification, analyzer,
                                      [this, analyzer](const platform::Notification &n) {
                                          events << QStringLiteral("did-end");
-                                         hadUserInfo = n.userInfo.has_value();
+                                         hadUserInfo = n.userInfo().has_value();
                                          resultAtDidEnd = analyzer->result().isValid() ||
                                                           analyzer->error().has_value();
                                          workDirAtDidEnd = analyzer->workDir();
