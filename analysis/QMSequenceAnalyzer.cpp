@@ -88,10 +88,9 @@ QMSequenceAnalyzer::QMSequenceAnalyzer(const QMSequenceArrayPtr &sequences, QMRa
 
 QMSequenceAnalyzer::~QMSequenceAnalyzer()
 {
+    // A launched runner lives on until its end is delivered, which then reaches no one.
     if (m_running)
         stop();
-    // A launched runner lives on until its end is delivered; that end reaches no one.
-    m_commandRunner->setDelegate(nullptr);
     removeTemporaryFiles();
 }
 
