@@ -1,18 +1,20 @@
 #include "model/QMSequence.h"
 
 #include "model/QMEBIFlatFile.h"
+#include "platform/DeviceWriting.h"
 #include "platform/Latin1.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
+using platform::finishWrite;
 using platform::IndexSet;
 using platform::NotificationCenter;
+using platform::writeAll;
 
 namespace {
 
@@ -155,17 +157,6 @@ void prepareTarget(QIODevice *target)
 {
     if (auto *buffer = qobject_cast<QBuffer *>(target))
         buffer->seek(buffer->size());
-}
-
-bool writeAll(QIODevice *target, QByteArrayView bytes)
-{
-    return bytes.isEmpty() || target->write(bytes.data(), bytes.size()) == bytes.size();
-}
-
-bool finishWrite(QIODevice *target)
-{
-    auto *file = qobject_cast<QFileDevice *>(target);
-    return !file || file->flush();
 }
 
 // One header line must stay one line, or the file would read back as more entries.
