@@ -19,14 +19,6 @@
 
 namespace {
 
-const QString kStdin = QStringLiteral("/dev/stdin");
-const QString kStdout = QStringLiteral("/dev/stdout");
-
-QString formatted(const QString &format, const QString &path)
-{
-    return format + QStringLiteral("::") + path;
-}
-
 void removePath(const QString &path)
 {
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
@@ -89,10 +81,9 @@ QMSequenceAnalyzer::QMSequenceAnalyzer(const QMSequenceArrayPtr &sequences, QMRa
 
 QMSequenceAnalyzer::~QMSequenceAnalyzer()
 {
+    // A launched runner lives on until its end is delivered, which then reaches no one.
     if (m_running)
         stop();
-    // A launched runner lives on until its end is delivered; that end reaches no one.
-    m_commandRunner->setDelegate(nullptr);
     removeTemporaryFiles();
 }
 
@@ -168,6 +159,15 @@ bool QMSequenceAnalyzer::inputIsProtein() const
     return type && type->isProtein();
 }
 
+QMEMBOSSCommandLine::Molecules QMSequenceAnalyzer::inputMolecules() const
+{
+    if (inputIsNucleicAcid())
+        return QMEMBOSSCommandLine::Molecules::NucleicAcid;
+    if (inputIsProtein())
+        return QMEMBOSSCommandLine::Molecules::Protein;
+    return QMEMBOSSCommandLine::Molecules::Unknown;
+}
+
 void QMSequenceAnalyzer::prepareEMBOSSCommand(
     const QString &program, QMAnalyzerIOMode ioMode,
     const QMAnalysisOutputInterpreterPtr &outputInterpreter, const QStringList &extraArguments)
@@ -181,17 +181,28 @@ void QMSequenceAnalyzer::prepareEMBOSSCommand(
     createWorkDirectory();
     if (!m_workDir.isNull())
         m_commandRunner->setWorkingDirectory(m_workDir);
-    const bool graphics = ioMode & QMAnalyzerIOGraphicsOutput;
-    const bool twoInputs = ioMode & QMAnalyzerIOTwoInputs;
-    const bool named = ioMode & QMAnalyzerIONamedArguments;
-    const bool inputFile = ioMode & QMAnalyzerIOInputFile;
     if (ioMode & QMAnalyzerIOResultFile)
         createResultFile();
-    if (twoInputs || inputFile)
+    if (ioMode & (QMAnalyzerIOTwoInputs | QMAnalyzerIOInputFile))
         createExtraFile();
+    m_graphOutputWorkaround = m_graphOutputWorkaround || (ioMode & QMAnalyzerIOGraphicsOutput);
 
-    const QString format = inputIsProtein() ? QMSequence::recommendedProteinFormatIdentifier()
-                                            : QMSequence::recommendedNucleicFormatIdentifier();
+    QMEMBOSSCommandLine commandLine;
+    commandLine.ioMode = ioMode;
+    commandLine.format = inputIsProtein() ? QMSequence::recommendedProteinFormatIdentifier()
+                                          : QMSequence::recommendedNucleicFormatIdentifier();
+    commandLine.extraFile = m_extraFile;
+    commandLine.resultFile = m_resultFile;
+    commandLine.molecules = inputMolecules();
+    commandLine.range = m_sequenceRange;
+    writeEMBOSSInput(ioMode, commandLine.format);
+    m_commandRunner->setArguments(commandLine.arguments(extraArguments));
+}
+
+void QMSequenceAnalyzer::writeEMBOSSInput(QMAnalyzerIOMode ioMode, const QString &format)
+{
+    const bool twoInputs = ioMode & QMAnalyzerIOTwoInputs;
+    const bool inputFile = ioMode & QMAnalyzerIOInputFile;
     QByteArray input;
     QBuffer inputBuffer(&input);
     inputBuffer.open(QIODevice::WriteOnly);
@@ -212,59 +223,6 @@ void QMSequenceAnalyzer::prepareEMBOSSCommand(
     extra.close();
     if (!inputFile)
         m_commandRunner->setInputData(input);
-
-    const QString in = formatted(format, inputFile ? m_extraFile : kStdin);
-    QString out = m_resultFile.isNull() ? kStdout : m_resultFile;
-    if (ioMode & QMAnalyzerIOFormattedOutput)
-        out = formatted(format, out);
-
-    QStringList arguments;
-    if (named) {
-        arguments << (twoInputs ? QStringLiteral("-asequence") : QStringLiteral("-sequence")) << in;
-        if (twoInputs)
-            arguments << QStringLiteral("-bsequence") << m_extraFile;
-        if (!graphics)
-            arguments << QStringLiteral("-outfile") << out;
-    } else {
-        arguments << in;
-        if (twoInputs)
-            arguments << m_extraFile;
-        if (!graphics)
-            arguments << out;
-    }
-    arguments << QStringLiteral("-auto");
-    if (graphics) {
-        arguments << QStringLiteral("-nogprompt");
-        m_graphOutputWorkaround = true;
-    }
-
-    if (inputIsNucleicAcid()) {
-        arguments << QStringLiteral("-snucleotide1");
-        if (twoInputs)
-            arguments << QStringLiteral("-snucleotide2");
-    } else if (inputIsProtein()) {
-        arguments << QStringLiteral("-sprotein1");
-        if (twoInputs)
-            arguments << QStringLiteral("-sprotein2");
-    }
-    if (!m_sequenceRange.isNotFound()) {
-        arguments << QStringLiteral("-sbegin1") << integerArgument(m_sequenceRange.location + 1)
-                  << QStringLiteral("-send1")
-                  << integerArgument(qint64(m_sequenceRange.location) + m_sequenceRange.length);
-    }
-    arguments << extraArguments;
-    m_commandRunner->setArguments(arguments);
-}
-
-QString QMSequenceAnalyzer::integerArgument(qint64 value)
-{
-    return QString::number(value);
-}
-
-QString QMSequenceAnalyzer::floatArgument(float value)
-{
-    // QString::number ignores the locale, so a decimal point it is.
-    return QString::number(double(value), 'f', 6);
 }
 
 QMSequenceAnalyzer::EMBOSSVersion QMSequenceAnalyzer::embossVersion()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analysis/QMAnalysisArguments.h"
 #include "analysis/QMAnalysisOutputInterpretation.h"
+#include "analysis/QMEMBOSSCommandLine.h"
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
 #include "platform/Error.h"
@@ -28,25 +30,8 @@ inline const QString QMSequenceAnalyzerDidEndNotification =
 inline const QString QMSequenceAnalyzerStatusDidUpdateNotification =
     QStringLiteral("QMSequenceAnalyzerStatusDidUpdateNotification");
 
-// How prepareEMBOSSCommand hands the input to the program and takes its output back.
-using QMAnalyzerIOMode = quint32;
-enum : QMAnalyzerIOMode
-{
-    // The output argument is "format::path": sequences come back in the input's format.
-    QMAnalyzerIOFormattedOutput = 0x01,
-    // The program writes a plot file into the work folder, which becomes the raw output.
-    QMAnalyzerIOGraphicsOutput = 0x02,
-    // The first member goes to standard input, the others to the extra file.
-    QMAnalyzerIOTwoInputs = 0x04,
-    // Sequences and output are passed with option names instead of by position.
-    QMAnalyzerIONamedArguments = 0x08,
-    // The output goes to a temporary result file instead of standard output.
-    QMAnalyzerIOResultFile = 0x10,
-    // All members are written to the extra file instead of standard input.
-    QMAnalyzerIOInputFile = 0x20,
-};
-
-// One run of one analysis program, from its set-up to its interpreted result.
+// One run of one analysis program, from its set-up to its interpreted result. The set-ups
+// build their command lines with QMAnalysisArguments and QMEMBOSSCommandLine.
 //
 // Used once, in this order: made over the input, one set-up operation (which chooses
 // program, interpreter and options and writes the input at once), optionally
@@ -62,14 +47,22 @@ enum : QMAnalyzerIOMode
 class QMSequenceAnalyzer : public QMCommandRunnerDelegate
 {
 public:
+    // What eprimer3 looks for, numbered as the primer sheet's task pop-up tags it.
+    enum class PrimerTask
+    {
+        PCRPrimers = 0,
+        PCRPrimersAndHybridisationProbe = 1,
+        ForwardPrimerOnly = 2,
+        ReversePrimerOnly = 3,
+        HybridisationProbeOnly = 4
+    };
+
     // The values of the eprimer3 set-up, named after its parameters; a new one holds the
     // built-in values of the immediate primer search. Texts are passed as they stand, also
     // when empty.
     struct EPrimer3Parameters
     {
-        // 0 PCR primers, 1 primers and hybridisation probe, 2 forward primer only,
-        // 3 reverse primer only, 4 hybridisation probe only.
-        int task = 0;
+        PrimerTask task = PrimerTask::PCRPrimers;
         int maxPrimers = 5;
         QString includedRange;
         QString targetRanges;
@@ -143,9 +136,6 @@ public:
     QMSequenceAnalyzer(const QMSequenceAnalyzer &) = delete;
     QMSequenceAnalyzer &operator=(const QMSequenceAnalyzer &) = delete;
 
-    // Kept for the creator; never called.
-    void *delegate() const { return m_delegate; }
-    void setDelegate(void *delegate) { m_delegate = delegate; }
     // The caller's object, carried from set-up to the end of the run.
     QVariant extraInfo() const { return m_extraInfo; }
     void setExtraInfo(const QVariant &extraInfo) { m_extraInfo = extraInfo; }
@@ -171,14 +161,10 @@ public:
 
     // Results of the last run. The result is invalid when there is none.
     QVariant result() const { return m_result; }
-    void setResult(const QVariant &result) { m_result = result; }
     std::optional<QByteArray> rawOutput() const { return m_rawOutput; }
-    void setRawOutput(const std::optional<QByteArray> &rawOutput) { m_rawOutput = rawOutput; }
     std::optional<platform::Error> error() const { return m_error; }
-    void setError(const std::optional<platform::Error> &error) { m_error = error; }
     // False while running.
     bool wasSuccessful() const { return !m_running && m_wasSuccessful; }
-    void setWasSuccessful(bool wasSuccessful) { m_wasSuccessful = wasSuccessful; }
     bool isRunning() const { return m_running; }
     bool wasStopped() const { return m_wasStopped; }
     bool graphOutputWorkaround() const { return m_graphOutputWorkaround; }
@@ -187,14 +173,6 @@ public:
     QString workDir() const { return m_workDir; }
     QString extraFile() const { return m_extraFile; }
     QString resultFile() const { return m_resultFile; }
-    void createWorkDirectory();
-    void createExtraFile();
-    void createResultFile();
-    void removeWorkDirectory();
-    void removeExtraFile();
-    void removeResultFile();
-    // Extra file, result file, work folder, in this order.
-    void removeTemporaryFiles();
 
     // Points the runner at the EMBOSS program, writes the input and builds the command
     // line: input and output arguments by the mode, molecule-type options, the range
@@ -210,17 +188,10 @@ public:
     // Asks a running program to stop; the end still follows the normal path.
     void stop();
 
-    void setInitialStatus();
-    void setFinalStatus();
-    void clearResults();
     // A null task keeps the status text.
     void updateStatusWithTask(const QString &task, float portionComplete);
     quint32 secondsElapsed() const;
     float portionComplete() const;
-    // The interpreter's object for the bytes, or the bytes themselves without interpreter.
-    QVariant getResultObjectFromData(const QByteArray &data) const;
-
-    void commandRunnerCommandEndedWithCode(QMCommandRunner *runner, int code) override;
 
     // Set-ups of the sequence analyses.
     void setupBackTranSeqWithCodonUsageFile(const QString &codonUsageFile);
@@ -278,10 +249,6 @@ public:
     void setupPolyDotWithWordSize(quint32 wordSize, const QString &imageFormat, bool drawBoxes,
                                   quint32 gapSize);
 
-    // Numbers as the command lines write them, in the C locale: "%d", "%u" and "%f".
-    static QString integerArgument(qint64 value);
-    static QString floatArgument(float value);
-
 private:
     struct EMBOSSVersion
     {
@@ -290,7 +257,34 @@ private:
     };
     static EMBOSSVersion embossVersion();
 
+    // The run's steps, in their order.
+    void clearResults();
+    void setInitialStatus();
+    void commandRunnerCommandEndedWithCode(QMCommandRunner *runner, int code) override;
+    // Reads the raw output and sets the result or the error; removes the temporary files.
+    void finishRunWithStatus(int status);
+    void setFinalStatus();
+    // The program's output file, else its standard output; error names a refused file.
+    std::optional<QByteArray> readRawOutput(QString *error) const;
+    QString plotFileInWorkDirectory() const;
+    // The interpreter's object for the bytes, or the bytes themselves without interpreter.
+    QVariant getResultObjectFromData(const QByteArray &data) const;
+    void failWithStatus(int status, const QByteArray &errorText);
+
+    void createWorkDirectory();
+    void createExtraFile();
+    void createResultFile();
+    void removeWorkDirectory();
+    void removeExtraFile();
+    void removeResultFile();
+    // Extra file, result file, work folder, in this order.
+    void removeTemporaryFiles();
+
     std::optional<QMMoleculeType> inputMoleculeType() const;
+    QMEMBOSSCommandLine::Molecules inputMolecules() const;
+    // Writes the input as the I/O mode asks: to the runner's input data, the extra file or
+    // both.
+    void writeEMBOSSInput(QMAnalyzerIOMode ioMode, const QString &format);
     bool inputIsNucleicAcid() const;
     bool inputIsProtein() const;
     // The common part of the set-ups of programs that build their own FASTA command line.
@@ -298,19 +292,11 @@ private:
     void setupPairwiseAlignment(const QString &program, const QString &matrix,
                                 const QString &gapOpen, const QString &gapExtend,
                                 const QStringList &moreArguments);
-    void appendEmmaGapOptions(QStringList &arguments, QChar matrix, float gapOpenPenalty,
+    void appendEmmaGapOptions(QMAnalysisArguments &arguments, QChar matrix, float gapOpenPenalty,
                               float gapExtendPenalty, quint32 gapDistance, quint32 delayDivergent,
                               bool endGapSeparation, bool residueSpecificPenalties,
                               bool hydrophilicPenalties) const;
 
-    // Reads the raw output and sets the result or the error; removes the temporary files.
-    void finishRunWithStatus(int status);
-    // The program's output file, else its standard output; error names a refused file.
-    std::optional<QByteArray> readRawOutput(QString *error) const;
-    QString plotFileInWorkDirectory() const;
-    void failWithStatus(int status, const QByteArray &errorText);
-
-    void *m_delegate = nullptr;
     QVariant m_extraInfo;
     QMSequenceArrayPtr m_sequences;
     QMRange m_sequenceRange = QMNotFoundRange;

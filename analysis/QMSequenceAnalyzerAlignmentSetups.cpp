@@ -14,31 +14,23 @@ const QString kFasta = QStringLiteral("fasta");
 
 } // namespace
 
-void QMSequenceAnalyzer::appendEmmaGapOptions(QStringList &arguments, QChar matrix,
+void QMSequenceAnalyzer::appendEmmaGapOptions(QMAnalysisArguments &arguments, QChar matrix,
                                               float gapOpenPenalty, float gapExtendPenalty,
                                               quint32 gapDistance, quint32 delayDivergent,
                                               bool endGapSeparation, bool residueSpecificPenalties,
                                               bool hydrophilicPenalties) const
 {
     const bool protein = inputIsProtein();
-    arguments << (protein ? QStringLiteral("-matrix") : QStringLiteral("-dnamatrix"))
-              << QString(matrix);
+    arguments.text(protein ? "-matrix" : "-dnamatrix", QString(matrix));
     if (embossVersion().major > 2)
-        arguments << QStringLiteral("-gapopen") << floatArgument(gapOpenPenalty)
-                  << QStringLiteral("-gapextend") << floatArgument(gapExtendPenalty);
+        arguments.real("-gapopen", gapOpenPenalty).real("-gapextend", gapExtendPenalty);
     else
-        arguments << QStringLiteral("-gapc") << floatArgument(gapOpenPenalty)
-                  << QStringLiteral("-gapv") << floatArgument(gapExtendPenalty);
-    arguments << QStringLiteral("-gapdist") << integerArgument(gapDistance)
-              << QStringLiteral("-maxdiv") << integerArgument(delayDivergent);
-    if (!endGapSeparation)
-        arguments << QStringLiteral("-noendgaps");
-    if (protein) {
-        if (!residueSpecificPenalties)
-            arguments << QStringLiteral("-norgap");
-        if (!hydrophilicPenalties)
-            arguments << QStringLiteral("-nohgap");
-    }
+        arguments.real("-gapc", gapOpenPenalty).real("-gapv", gapExtendPenalty);
+    arguments.integer("-gapdist", gapDistance)
+        .integer("-maxdiv", delayDivergent)
+        .flagIf(!endGapSeparation, "-noendgaps")
+        .flagIf(protein && !residueSpecificPenalties, "-norgap")
+        .flagIf(protein && !hydrophilicPenalties, "-nohgap");
 }
 
 void QMSequenceAnalyzer::setupEmmaFastWithMatrix(QChar matrix, float gapOpenPenalty,
@@ -50,20 +42,17 @@ void QMSequenceAnalyzer::setupEmmaFastWithMatrix(QChar matrix, float gapOpenPena
                                                  quint32 pwGapPenalty, bool pwPercentageScore)
 {
     setAnalysisName(QStringLiteral("multiple alignment"));
-    QStringList arguments{QStringLiteral("-dendoutfile"), QStringLiteral("/dev/null")};
-    if (embossVersion().isAbove2_8()) {
-        arguments << QStringLiteral("-noslow");
-    } else {
-        arguments << QStringLiteral("-slowfast") << QStringLiteral("f");
-        if (inputIsProtein())
-            arguments << QStringLiteral("-insist");
-    }
-    arguments << QStringLiteral("-ktup") << integerArgument(pwWordSize) << QStringLiteral("-gapw")
-              << integerArgument(pwGapPenalty) << QStringLiteral("-topdiags")
-              << integerArgument(pwTopDiagonals) << QStringLiteral("-window")
-              << integerArgument(pwWindow);
-    if (!pwPercentageScore)
-        arguments << QStringLiteral("-nopercent");
+    QMAnalysisArguments arguments;
+    arguments.text("-dendoutfile", QStringLiteral("/dev/null"));
+    if (embossVersion().isAbove2_8())
+        arguments.add("-noslow");
+    else
+        arguments.text("-slowfast", QStringLiteral("f")).flagIf(inputIsProtein(), "-insist");
+    arguments.integer("-ktup", pwWordSize)
+        .integer("-gapw", pwGapPenalty)
+        .integer("-topdiags", pwTopDiagonals)
+        .integer("-window", pwWindow)
+        .flagIf(!pwPercentageScore, "-nopercent");
     appendEmmaGapOptions(arguments, matrix, gapOpenPenalty, gapExtendPenalty, gapDistance,
                          delayDivergent, endGapSeparation, residueSpecificPenalties,
                          hydrophilicPenalties);
@@ -82,22 +71,17 @@ void QMSequenceAnalyzer::setupEmmaSlowWithMatrix(QChar matrix, float gapOpenPena
     setAnalysisName(QStringLiteral("ClustalW multiple alignment"));
     const EMBOSSVersion version = embossVersion();
     const bool protein = inputIsProtein();
-    QStringList arguments{QStringLiteral("-dendoutfile"), QStringLiteral("/dev/null")};
-    if (version.isAbove2_8()) {
-        arguments << QStringLiteral("-slow");
-    } else {
-        arguments << QStringLiteral("-slowfast") << QStringLiteral("s");
-        if (protein)
-            arguments << QStringLiteral("-insist");
-    }
-    arguments << (protein ? QStringLiteral("-pwmatrix") : QStringLiteral("-pwdnamatrix"))
-              << QString(pwMatrix);
-    if (version.major > 2)
-        arguments << QStringLiteral("-pwgapopen") << floatArgument(pwGapOpenPenalty)
-                  << QStringLiteral("-pwgapextend") << floatArgument(pwGapExtendPenalty);
+    QMAnalysisArguments arguments;
+    arguments.text("-dendoutfile", QStringLiteral("/dev/null"));
+    if (version.isAbove2_8())
+        arguments.add("-slow");
     else
-        arguments << QStringLiteral("-pwgapc") << floatArgument(pwGapOpenPenalty)
-                  << QStringLiteral("-pwgapv") << floatArgument(pwGapExtendPenalty);
+        arguments.text("-slowfast", QStringLiteral("s")).flagIf(protein, "-insist");
+    arguments.text(protein ? "-pwmatrix" : "-pwdnamatrix", QString(pwMatrix));
+    if (version.major > 2)
+        arguments.real("-pwgapopen", pwGapOpenPenalty).real("-pwgapextend", pwGapExtendPenalty);
+    else
+        arguments.real("-pwgapc", pwGapOpenPenalty).real("-pwgapv", pwGapExtendPenalty);
     appendEmmaGapOptions(arguments, matrix, gapOpenPenalty, gapExtendPenalty, gapDistance,
                          delayDivergent, endGapSeparation, residueSpecificPenalties,
                          hydrophilicPenalties);
@@ -130,35 +114,33 @@ void QMSequenceAnalyzer::setupKalignWithGapOpenPenalty(float gapOpenPenalty,
                                                        float matrixBonus)
 {
     setAnalysisName(QStringLiteral("Kalign multiple alignment"));
-    prepareFastaCommand(QStringLiteral("kalign"),
-                        {QStringLiteral("-gpo"), floatArgument(gapOpenPenalty),
-                         QStringLiteral("-gpe"), floatArgument(gapExtensionPenalty),
-                         QStringLiteral("-tgpe"), floatArgument(endGapExtensionPenalty),
-                         QStringLiteral("-bonus"), floatArgument(matrixBonus),
-                         QStringLiteral("-format"), kFasta});
+    prepareFastaCommand(QStringLiteral("kalign"), QMAnalysisArguments()
+                                                      .real("-gpo", gapOpenPenalty)
+                                                      .real("-gpe", gapExtensionPenalty)
+                                                      .real("-tgpe", endGapExtensionPenalty)
+                                                      .real("-bonus", matrixBonus)
+                                                      .text("-format", kFasta));
 }
 
 void QMSequenceAnalyzer::setupMUSCLEWithMaxIterations(quint32 maxIterations, bool findDiagonals)
 {
     setAnalysisName(QStringLiteral("MUSCLE multiple alignment"));
-    QStringList arguments{QStringLiteral("-in"),       QStringLiteral("/dev/stdin"),
-                          QStringLiteral("-out"),      QStringLiteral("/dev/stdout"),
-                          QStringLiteral("-maxiters"), integerArgument(maxIterations)};
-    if (findDiagonals)
-        arguments << QStringLiteral("-diags");
-    prepareFastaCommand(QStringLiteral("muscle"), arguments);
+    prepareFastaCommand(QStringLiteral("muscle"), QMAnalysisArguments()
+                                                      .text("-in", QStringLiteral("/dev/stdin"))
+                                                      .text("-out", QStringLiteral("/dev/stdout"))
+                                                      .integer("-maxiters", maxIterations)
+                                                      .flagIf(findDiagonals, "-diags"));
 }
 
 void QMSequenceAnalyzer::setupTCOFFEE()
 {
     setAnalysisName(QStringLiteral("T-COFFEE multiple alignment"));
-    QStringList arguments{QStringLiteral("stdin"), QStringLiteral("-outfile=stdout"),
-                          QStringLiteral("-output=fasta_aln")};
-    if (inputIsNucleicAcid())
-        arguments << QStringLiteral("-type=DNA");
-    else if (inputIsProtein())
-        arguments << QStringLiteral("-type=PROTEIN");
-    prepareFastaCommand(QStringLiteral("t_coffee"), arguments);
+    prepareFastaCommand(QStringLiteral("t_coffee"),
+                        QMAnalysisArguments{QStringLiteral("stdin"),
+                                            QStringLiteral("-outfile=stdout"),
+                                            QStringLiteral("-output=fasta_aln")}
+                            .flagIf(inputIsNucleicAcid(), "-type=DNA")
+                            .flagIf(inputIsProtein(), "-type=PROTEIN"));
 }
 
 void QMSequenceAnalyzer::setupPairwiseAlignment(const QString &program, const QString &matrix,
@@ -167,42 +149,48 @@ void QMSequenceAnalyzer::setupPairwiseAlignment(const QString &program, const QS
 {
     prepareEMBOSSCommand(program, QMAnalyzerIOTwoInputs,
                          QMSequenceOutputInterpreter::interpreterWithFormatIdentifier(kFasta),
-                         QStringList{QStringLiteral("-datafile"), matrix,
-                                     QStringLiteral("-gapopen"), gapOpen,
-                                     QStringLiteral("-gapextend"), gapExtend}
-                             << moreArguments << QStringList{QStringLiteral("-aformat"), kFasta});
+                         QMAnalysisArguments()
+                             .text("-datafile", matrix)
+                             .text("-gapopen", gapOpen)
+                             .text("-gapextend", gapExtend)
+                             .add(moreArguments)
+                             .text("-aformat", kFasta));
 }
 
 void QMSequenceAnalyzer::setupNeedleWithMatrix(const QString &matrix, float gapOpenPenalty,
                                                float gapExtendPenalty)
 {
     setAnalysisName(QStringLiteral("global alignment"));
-    setupPairwiseAlignment(QStringLiteral("needle"), matrix, floatArgument(gapOpenPenalty),
-                           floatArgument(gapExtendPenalty), {});
+    setupPairwiseAlignment(QStringLiteral("needle"), matrix,
+                           QMAnalysisArguments::floatArgument(gapOpenPenalty),
+                           QMAnalysisArguments::floatArgument(gapExtendPenalty), {});
 }
 
 void QMSequenceAnalyzer::setupStretcherWithMatrix(const QString &matrix, quint32 gapOpenPenalty,
                                                   quint32 gapExtendPenalty)
 {
     setAnalysisName(QStringLiteral("global alignment"));
-    setupPairwiseAlignment(QStringLiteral("stretcher"), matrix, integerArgument(gapOpenPenalty),
-                           integerArgument(gapExtendPenalty), {});
+    setupPairwiseAlignment(QStringLiteral("stretcher"), matrix,
+                           QMAnalysisArguments::integerArgument(gapOpenPenalty),
+                           QMAnalysisArguments::integerArgument(gapExtendPenalty), {});
 }
 
 void QMSequenceAnalyzer::setupWaterWithMatrix(const QString &matrix, float gapOpenPenalty,
                                               float gapExtendPenalty)
 {
     setAnalysisName(QStringLiteral("local alignment"));
-    setupPairwiseAlignment(QStringLiteral("water"), matrix, floatArgument(gapOpenPenalty),
-                           floatArgument(gapExtendPenalty), {});
+    setupPairwiseAlignment(QStringLiteral("water"), matrix,
+                           QMAnalysisArguments::floatArgument(gapOpenPenalty),
+                           QMAnalysisArguments::floatArgument(gapExtendPenalty), {});
 }
 
 void QMSequenceAnalyzer::setupMatcherWithMatrix(const QString &matrix, quint32 gapOpenPenalty,
                                                 quint32 gapExtendPenalty)
 {
     setAnalysisName(QStringLiteral("local alignment"));
-    setupPairwiseAlignment(QStringLiteral("matcher"), matrix, integerArgument(gapOpenPenalty),
-                           integerArgument(gapExtendPenalty), {});
+    setupPairwiseAlignment(QStringLiteral("matcher"), matrix,
+                           QMAnalysisArguments::integerArgument(gapOpenPenalty),
+                           QMAnalysisArguments::integerArgument(gapExtendPenalty), {});
 }
 
 void QMSequenceAnalyzer::setupSuperMatcherWithMatrix(const QString &matrix, float gapOpenPenalty,
@@ -210,10 +198,10 @@ void QMSequenceAnalyzer::setupSuperMatcherWithMatrix(const QString &matrix, floa
                                                      quint32 wordLength)
 {
     setAnalysisName(QStringLiteral("local alignment"));
-    setupPairwiseAlignment(QStringLiteral("supermatcher"), matrix, floatArgument(gapOpenPenalty),
-                           floatArgument(gapExtendPenalty),
-                           {QStringLiteral("-width"), integerArgument(alignmentWidth),
-                            QStringLiteral("-wordlen"), integerArgument(wordLength)});
+    setupPairwiseAlignment(
+        QStringLiteral("supermatcher"), matrix, QMAnalysisArguments::floatArgument(gapOpenPenalty),
+        QMAnalysisArguments::floatArgument(gapExtendPenalty),
+        QMAnalysisArguments().integer("-width", alignmentWidth).integer("-wordlen", wordLength));
 }
 
 void QMSequenceAnalyzer::setupConsWithMatrix(const QString &matrix, const QString &name)
@@ -228,12 +216,14 @@ void QMSequenceAnalyzer::setupPolyDotWithWordSize(quint32 wordSize, const QStrin
                                                   bool drawBoxes, quint32 gapSize)
 {
     setAnalysisName(QStringLiteral("dot plot"));
-    prepareEMBOSSCommand(
-        QStringLiteral("polydot"), QMAnalyzerIOGraphicsOutput,
-        QMImageOutputInterpreter::interpreter(),
-        {QStringLiteral("-wordsize"), integerArgument(wordSize), QStringLiteral("-graph"),
-         imageFormat, drawBoxes ? QStringLiteral("-boxit") : QStringLiteral("-noboxit"),
-         QStringLiteral("-gap"), integerArgument(gapSize), QStringLiteral("-gtitle"),
-         QStringLiteral("polydot"), QStringLiteral("-gsubtitle"), QStringLiteral(""),
-         QStringLiteral("-gdesc"), QStringLiteral("")});
+    prepareEMBOSSCommand(QStringLiteral("polydot"), QMAnalyzerIOGraphicsOutput,
+                         QMImageOutputInterpreter::interpreter(),
+                         QMAnalysisArguments()
+                             .integer("-wordsize", wordSize)
+                             .text("-graph", imageFormat)
+                             .choice(drawBoxes, "-boxit", "-noboxit")
+                             .integer("-gap", gapSize)
+                             .text("-gtitle", QStringLiteral("polydot"))
+                             .text("-gsubtitle", QStringLiteral(""))
+                             .text("-gdesc", QStringLiteral("")));
 }

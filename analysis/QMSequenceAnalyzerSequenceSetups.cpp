@@ -11,15 +11,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 
-namespace {
-
-QString choice(bool value, const char *yes, const char *no)
-{
-    return QString::fromLatin1(value ? yes : no);
-}
-
-} // namespace
-
 void QMSequenceAnalyzer::setupBackTranSeqWithCodonUsageFile(const QString &codonUsageFile)
 {
     setAnalysisName(QStringLiteral("back translation"));
@@ -32,14 +23,14 @@ void QMSequenceAnalyzer::setupDanWithWindowSize(int windowSize, int shiftIncreme
                                                 float dnaConcentration, float saltConcentration)
 {
     setAnalysisName(QStringLiteral("Tm calculation"));
-    QStringList arguments{QStringLiteral("-windowsize"),     integerArgument(windowSize),
-                          QStringLiteral("-shiftincrement"), integerArgument(shiftIncrement),
-                          QStringLiteral("-dnaconc"),        floatArgument(dnaConcentration),
-                          QStringLiteral("-saltconc"),       floatArgument(saltConcentration),
-                          QStringLiteral("-noplot")};
     const std::optional<QMMoleculeType> type = inputMoleculeType();
-    if (type && type->isRNA())
-        arguments << QStringLiteral("-rna");
+    QMAnalysisArguments arguments;
+    arguments.integer("-windowsize", windowSize)
+        .integer("-shiftincrement", shiftIncrement)
+        .real("-dnaconc", dnaConcentration)
+        .real("-saltconc", saltConcentration)
+        .add("-noplot")
+        .flagIf(type && type->isRNA(), "-rna");
     prepareEMBOSSCommand(QStringLiteral("dan"), QMAnalyzerIONamedArguments,
                          QMTableOutputInterpreter::interpreterForMeltingTemperatureTable(),
                          arguments);
@@ -51,11 +42,12 @@ void QMSequenceAnalyzer::setupPalindromeWithMinLength(int minLength, int maxLeng
 {
     setAnalysisName(QStringLiteral("inverted repeats search"));
     prepareEMBOSSCommand(QStringLiteral("palindrome"), 0, QMTextOutputInterpreter::interpreter(),
-                         {QStringLiteral("-minpallen"), integerArgument(minLength),
-                          QStringLiteral("-maxpallen"), integerArgument(maxLength),
-                          QStringLiteral("-gaplimit"), integerArgument(maxGap),
-                          QStringLiteral("-nummismatches"), integerArgument(allowedMismatches),
-                          choice(reportOverlapping, "-overlap", "-nooverlap")});
+                         QMAnalysisArguments()
+                             .integer("-minpallen", minLength)
+                             .integer("-maxpallen", maxLength)
+                             .integer("-gaplimit", maxGap)
+                             .integer("-nummismatches", allowedMismatches)
+                             .choice(reportOverlapping, "-overlap", "-nooverlap"));
 }
 
 void QMSequenceAnalyzer::setupEInvertedWithGapPenalty(int gapPenalty, int minScoreThreshold,
@@ -64,32 +56,32 @@ void QMSequenceAnalyzer::setupEInvertedWithGapPenalty(int gapPenalty, int minSco
 {
     setAnalysisName(QStringLiteral("inverted repeats search"));
     prepareEMBOSSCommand(QStringLiteral("einverted"), 0, QMTextOutputInterpreter::interpreter(),
-                         {QStringLiteral("-gap"), integerArgument(gapPenalty),
-                          QStringLiteral("-threshold"), integerArgument(minScoreThreshold),
-                          QStringLiteral("-match"), integerArgument(matchScore),
-                          QStringLiteral("-mismatch"), integerArgument(mismatchScore),
-                          QStringLiteral("-maxrepeat"), integerArgument(maxSeparation)});
+                         QMAnalysisArguments()
+                             .integer("-gap", gapPenalty)
+                             .integer("-threshold", minScoreThreshold)
+                             .integer("-match", matchScore)
+                             .integer("-mismatch", mismatchScore)
+                             .integer("-maxrepeat", maxSeparation));
 }
 
 void QMSequenceAnalyzer::setupEPrimer3WithTask(const EPrimer3Parameters &p)
 {
     setAnalysisName(QStringLiteral("primer search"));
-    QStringList arguments;
+    const int task = int(p.task);
+    QMAnalysisArguments arguments;
     if (embossVersion().major > 2) {
-        arguments << choice(p.task > 3, "-noprimer", "-primer")
-                  << choice(p.task == 1 || p.task == 4, "-hybridprobe", "-nohybridprobe")
-                  << QStringLiteral("-task") << integerArgument(p.task == 0 ? 1 : p.task);
+        const bool probe = p.task == PrimerTask::PCRPrimersAndHybridisationProbe ||
+                           p.task == PrimerTask::HybridisationProbeOnly;
+        arguments.choice(p.task == PrimerTask::HybridisationProbeOnly, "-noprimer", "-primer")
+            .choice(probe, "-hybridprobe", "-nohybridprobe")
+            .integer("-task", p.task == PrimerTask::PCRPrimers ? 1 : task);
     } else {
-        arguments << QStringLiteral("-task") << integerArgument(p.task);
+        arguments.integer("-task", task);
     }
-    const auto integer = [&](const char *option, int value) {
-        arguments << QString::fromLatin1(option) << integerArgument(value);
-    };
-    const auto real = [&](const char *option, float value) {
-        arguments << QString::fromLatin1(option) << floatArgument(value);
-    };
+    const auto integer = [&](const char *option, int value) { arguments.integer(option, value); };
+    const auto real = [&](const char *option, float value) { arguments.real(option, value); };
     const auto text = [&](const char *option, const QString &value) {
-        arguments << QString::fromLatin1(option) << value;
+        arguments.text(option, value);
     };
     integer("-numreturn", p.maxPrimers);
     text("-includedregion", p.includedRange);
@@ -141,9 +133,10 @@ void QMSequenceAnalyzer::setupEPrimer3WithTask(const EPrimer3Parameters &p)
     integer("-oligomaxpolyx", p.oligoMaxMononucleotideRepeat);
     text("-oligomishyblibrary", p.oligoMishybridizingLibraryFile);
     real("-oligomaxmishyb", p.oligoMaxMishybridization);
-    arguments << choice(p.explain, "-explain", "-noexplain") << QStringLiteral("-nofile")
-              << QStringLiteral("-firstbaseindex") << QStringLiteral("1")
-              << choice(p.pickEvenIfInputInvalid, "-pickanyway", "-nopickanyway");
+    arguments.choice(p.explain, "-explain", "-noexplain")
+        .add("-nofile")
+        .text("-firstbaseindex", QStringLiteral("1"))
+        .choice(p.pickEvenIfInputInvalid, "-pickanyway", "-nopickanyway");
     prepareEMBOSSCommand(QStringLiteral("eprimer3"), 0, QMTextOutputInterpreter::interpreter(),
                          arguments);
 }
@@ -153,8 +146,9 @@ void QMSequenceAnalyzer::setupEQuickTandemWithMaxRepeatSize(int maxRepeatSize, i
     setAnalysisName(QStringLiteral("tandem repeats search"));
     prepareEMBOSSCommand(QStringLiteral("equicktandem"), 0,
                          QMTableOutputInterpreter::interpreterForTandemRepeatsTable(),
-                         {QStringLiteral("-maxrepeat"), integerArgument(maxRepeatSize),
-                          QStringLiteral("-threshold"), integerArgument(thresholdScore)});
+                         QMAnalysisArguments()
+                             .integer("-maxrepeat", maxRepeatSize)
+                             .integer("-threshold", thresholdScore));
 }
 
 void QMSequenceAnalyzer::setupETandemWithMinRepeatSize(int minRepeatSize, int maxRepeatSize,
@@ -162,12 +156,14 @@ void QMSequenceAnalyzer::setupETandemWithMinRepeatSize(int minRepeatSize, int ma
                                                        bool allowUniformConsensus)
 {
     setAnalysisName(QStringLiteral("tandem repeats search"));
-    prepareEMBOSSCommand(
-        QStringLiteral("etandem"), 0, QMTableOutputInterpreter::interpreterForTandemRepeatsTable(),
-        {QStringLiteral("-minrepeat"), integerArgument(minRepeatSize), QStringLiteral("-maxrepeat"),
-         integerArgument(maxRepeatSize), QStringLiteral("-threshold"),
-         integerArgument(thresholdScore), choice(allowNAsMismatch, "-mismatch", "-nomismatch"),
-         choice(allowUniformConsensus, "-uniform", "-nouniform")});
+    prepareEMBOSSCommand(QStringLiteral("etandem"), 0,
+                         QMTableOutputInterpreter::interpreterForTandemRepeatsTable(),
+                         QMAnalysisArguments()
+                             .integer("-minrepeat", minRepeatSize)
+                             .integer("-maxrepeat", maxRepeatSize)
+                             .integer("-threshold", thresholdScore)
+                             .choice(allowNAsMismatch, "-mismatch", "-nomismatch")
+                             .choice(allowUniformConsensus, "-uniform", "-nouniform"));
 }
 
 void QMSequenceAnalyzer::setupRestrictWithMinSiteLength(int minSiteLength,
@@ -179,22 +175,18 @@ void QMSequenceAnalyzer::setupRestrictWithMinSiteLength(int minSiteLength,
     setAnalysisName(QStringLiteral("restriction site search"));
     const QStringList names =
         enzymeNames.isEmpty() ? QStringList{QStringLiteral("all")} : enzymeNames;
-    QStringList arguments{QStringLiteral("-sitelen"),
-                          integerArgument(minSiteLength),
-                          QStringLiteral("-enzymes"),
-                          names.join(QLatin1Char(',')),
-                          QStringLiteral("-min"),
-                          integerArgument(minCutsPerRE),
-                          QStringLiteral("-max"),
-                          integerArgument(maxCutsPerRE),
-                          choice(allowBlunt, "-blunt", "-noblunt"),
-                          choice(allowSticky, "-sticky", "-nosticky"),
-                          choice(allowAmbiguity, "-ambiguity", "-noambiguity"),
-                          choice(onlyCommercial, "-commercial", "-nocommercial"),
-                          choice(names.size() == 1, "-limit", "-nolimit")};
     const std::optional<QMMoleculeType> type = inputMoleculeType();
-    if (type && type->isCircular())
-        arguments << QStringLiteral("-plasmid");
+    QMAnalysisArguments arguments;
+    arguments.integer("-sitelen", minSiteLength)
+        .text("-enzymes", names.join(QLatin1Char(',')))
+        .integer("-min", minCutsPerRE)
+        .integer("-max", maxCutsPerRE)
+        .choice(allowBlunt, "-blunt", "-noblunt")
+        .choice(allowSticky, "-sticky", "-nosticky")
+        .choice(allowAmbiguity, "-ambiguity", "-noambiguity")
+        .choice(onlyCommercial, "-commercial", "-nocommercial")
+        .choice(names.size() == 1, "-limit", "-nolimit")
+        .flagIf(type && type->isCircular(), "-plasmid");
     prepareEMBOSSCommand(QStringLiteral("restrict"), QMAnalyzerIONamedArguments,
                          QMTableOutputInterpreter::interpreterForRestrictionSiteTable(), arguments);
 }
@@ -203,19 +195,20 @@ void QMSequenceAnalyzer::setupFuzzNucWithPattern(const QString &pattern, int num
                                                  bool searchComplement)
 {
     setAnalysisName(QStringLiteral("pattern search"));
-    prepareEMBOSSCommand(
-        QStringLiteral("fuzznuc"), 0, QMTableOutputInterpreter::interpreterForPatternSearchTable(),
-        {QStringLiteral("-pattern"), pattern, QStringLiteral("-pmismatch"),
-         integerArgument(numMismatches), choice(searchComplement, "-complement", "-nocomplement")});
+    prepareEMBOSSCommand(QStringLiteral("fuzznuc"), 0,
+                         QMTableOutputInterpreter::interpreterForPatternSearchTable(),
+                         QMAnalysisArguments()
+                             .text("-pattern", pattern)
+                             .integer("-pmismatch", numMismatches)
+                             .choice(searchComplement, "-complement", "-nocomplement"));
 }
 
 void QMSequenceAnalyzer::setupFuzzProWithPattern(const QString &pattern, int numMismatches)
 {
     setAnalysisName(QStringLiteral("pattern search"));
-    prepareEMBOSSCommand(QStringLiteral("fuzzpro"), 0,
-                         QMTableOutputInterpreter::interpreterForPatternSearchTable(),
-                         {QStringLiteral("-pattern"), pattern, QStringLiteral("-pmismatch"),
-                          integerArgument(numMismatches)});
+    prepareEMBOSSCommand(
+        QStringLiteral("fuzzpro"), 0, QMTableOutputInterpreter::interpreterForPatternSearchTable(),
+        QMAnalysisArguments().text("-pattern", pattern).integer("-pmismatch", numMismatches));
 }
 
 void QMSequenceAnalyzer::setupRevSeqWithReverse(bool reverse, bool complement)
@@ -230,8 +223,9 @@ void QMSequenceAnalyzer::setupRevSeqWithReverse(bool reverse, bool complement)
         setAnalysisName(QStringLiteral("analysis"));
     prepareEMBOSSCommand(QStringLiteral("revseq"), QMAnalyzerIOFormattedOutput,
                          QMSequenceOutputInterpreter::interpreter(),
-                         {choice(reverse, "-reverse", "-noreverse"),
-                          choice(complement, "-complement", "-nocomplement")});
+                         QMAnalysisArguments()
+                             .choice(reverse, "-reverse", "-noreverse")
+                             .choice(complement, "-complement", "-nocomplement"));
 }
 
 void QMSequenceAnalyzer::setupSeqRet()
@@ -244,10 +238,9 @@ void QMSequenceAnalyzer::setupSeqRet()
 void QMSequenceAnalyzer::setupTranSeqWithFrame(const QString &frame, int table)
 {
     setAnalysisName(QStringLiteral("translation"));
-    prepareEMBOSSCommand(
-        QStringLiteral("transeq"), QMAnalyzerIOFormattedOutput,
-        QMSequenceOutputInterpreter::interpreter(),
-        {QStringLiteral("-frame"), frame, QStringLiteral("-table"), integerArgument(table)});
+    prepareEMBOSSCommand(QStringLiteral("transeq"), QMAnalyzerIOFormattedOutput,
+                         QMSequenceOutputInterpreter::interpreter(),
+                         QMAnalysisArguments().text("-frame", frame).integer("-table", table));
 }
 
 void QMSequenceAnalyzer::setupPepInfoWithPropertiesPlot(bool propertiesPlot, bool hydropathyPlot,
@@ -257,14 +250,16 @@ void QMSequenceAnalyzer::setupPepInfoWithPropertiesPlot(bool propertiesPlot, boo
                                                         const QString &imageFormat)
 {
     setAnalysisName(QStringLiteral("protein information plot"));
-    prepareEMBOSSCommand(
-        QStringLiteral("pepinfo"), QMAnalyzerIOGraphicsOutput,
-        QMImageOutputInterpreter::interpreter(),
-        {choice(propertiesPlot, "-generalplot", "-nogeneralplot"),
-         choice(hydropathyPlot, "-hydropathyplot", "-nohydropathyplot"), QStringLiteral("-hwindow"),
-         integerArgument(windowSize), QStringLiteral("-aaproperties"), propertiesDataFile,
-         QStringLiteral("-aahydropathy"), hydropathyDataFile, QStringLiteral("-outfile"),
-         QStringLiteral("/dev/null"), QStringLiteral("-graph"), imageFormat});
+    prepareEMBOSSCommand(QStringLiteral("pepinfo"), QMAnalyzerIOGraphicsOutput,
+                         QMImageOutputInterpreter::interpreter(),
+                         QMAnalysisArguments()
+                             .choice(propertiesPlot, "-generalplot", "-nogeneralplot")
+                             .choice(hydropathyPlot, "-hydropathyplot", "-nohydropathyplot")
+                             .integer("-hwindow", windowSize)
+                             .text("-aaproperties", propertiesDataFile)
+                             .text("-aahydropathy", hydropathyDataFile)
+                             .text("-outfile", QStringLiteral("/dev/null"))
+                             .text("-graph", imageFormat));
 }
 
 void QMSequenceAnalyzer::setupPepStats()
@@ -291,15 +286,16 @@ void QMSequenceAnalyzer::setupBlastAllWithProgram(const QString &program, const 
     m_sequences->writeTo(&buffer, QStringLiteral("fasta"));
     m_commandRunner->setInputData(input);
 
-    QStringList arguments{QStringLiteral("-p"), program,
-                          QStringLiteral("-d"), databaseFile.fileName(),
-                          QStringLiteral("-e"), floatArgument(expectation),
-                          QStringLiteral("-m"), QStringLiteral("9")};
+    QMAnalysisArguments arguments;
+    arguments.text("-p", program)
+        .text("-d", databaseFile.fileName())
+        .real("-e", expectation)
+        .text("-m", QStringLiteral("9"));
     if (!m_sequenceRange.isNotFound()) {
-        arguments << QStringLiteral("-L")
-                  << QStringLiteral("%1,%2").arg(integerArgument(m_sequenceRange.location + 1),
-                                                 integerArgument(qint64(m_sequenceRange.location) +
-                                                                 m_sequenceRange.length));
+        arguments.text("-L", QStringLiteral("%1,%2").arg(
+                                 QMAnalysisArguments::integerArgument(m_sequenceRange.location + 1),
+                                 QMAnalysisArguments::integerArgument(
+                                     qint64(m_sequenceRange.location) + m_sequenceRange.length)));
     }
     m_commandRunner->setArguments(arguments);
 }

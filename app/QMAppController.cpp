@@ -149,11 +149,10 @@ void QMAppController::openLaunchDocuments(const QStringList &paths)
         if (!openDocumentWithContentsOfURL(url, true, &error))
             presentError(error);
     }
-    if (paths.isEmpty()) {
-        platform::Error error;
-        if (!openUntitledDocumentAndDisplay(true, &error) && !error.description.isEmpty())
-            presentError(error);
-    }
+    // Without a sequence document kind (a build of the frame alone) the application window
+    // stands in quietly; "New" says why.
+    if (paths.isEmpty())
+        openUntitledDocumentAndDisplay(true, nullptr);
     if (documents().isEmpty())
         showApplicationWindow();
 }

@@ -241,8 +241,7 @@ private:
                                                             const platform::AnyObject &object,
                                                             platform::Error *error);
     std::shared_ptr<QMDocument> openUntitledDocument(std::shared_ptr<QMDocument> document,
-                                                     bool display, bool specialSetup,
-                                                     platform::Error *error);
+                                                     bool display, bool specialSetup);
     void strayWindowWillClose(platform::WindowController *controller);
     bool openHelpAddress(int tag);
     QString helpAddressForTag(int tag) const;

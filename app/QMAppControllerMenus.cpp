@@ -139,7 +139,15 @@ std::shared_ptr<QMDocument> QMAppController::makeUntitledDocumentOfClass(
     if (error)
         *error = {};
     const UntitledDocumentMaker maker = m_untitledDocumentMakers.value(className);
-    return maker ? maker(object) : nullptr;
+    if (maker)
+        return maker(object);
+    // "New" would otherwise do nothing and say nothing.
+    if (error)
+        *error = platform::Error::tarmeloError(
+            QStringLiteral("A new document of the kind %1 cannot be made: this application has "
+                           "no maker for it.")
+                .arg(className));
+    return nullptr;
 }
 
 std::shared_ptr<QMDocument>
@@ -180,10 +188,9 @@ QMAppController::makeUntitledDatabaseDocumentError(platform::Error *error)
 
 std::shared_ptr<QMDocument>
 QMAppController::openUntitledDocument(std::shared_ptr<QMDocument> document, bool display,
-                                      bool specialSetup, platform::Error *error)
+                                      bool specialSetup)
 {
-    if (error)
-        *error = {};
+    // A maker that made nothing has said why.
     if (!document)
         return nullptr;
     addDocument(document);
@@ -201,36 +208,35 @@ QMAppController::openUntitledSequenceDocumentAsAlignment(bool alignment, bool di
                                                          bool specialSetup, platform::Error *error)
 {
     return openUntitledDocument(makeUntitledSequenceDocumentAsAlignment(alignment, error), display,
-                                specialSetup, error);
+                                specialSetup);
 }
 
 std::shared_ptr<QMDocument> QMAppController::openUntitledSequenceDocumentWithObject(
     const platform::AnyObject &object, bool display, bool specialSetup, platform::Error *error)
 {
     return openUntitledDocument(makeUntitledSequenceDocumentWithObject(object, error), display,
-                                specialSetup, error);
+                                specialSetup);
 }
 
 std::shared_ptr<QMDocument> QMAppController::openUntitledTraceDocumentWithObject(
     const platform::AnyObject &object, bool display, bool specialSetup, platform::Error *error)
 {
     return openUntitledDocument(makeUntitledTraceDocumentWithObject(object, error), display,
-                                specialSetup, error);
+                                specialSetup);
 }
 
 std::shared_ptr<QMDocument> QMAppController::openUntitledMoleculeStructureDocumentWithObject(
     const platform::AnyObject &object, bool display, bool specialSetup, platform::Error *error)
 {
     return openUntitledDocument(makeUntitledMoleculeStructureDocumentWithObject(object, error),
-                                display, specialSetup, error);
+                                display, specialSetup);
 }
 
 std::shared_ptr<QMDocument>
 QMAppController::openUntitledDatabaseDocumentAndDisplay(bool display, bool specialSetup,
                                                         platform::Error *error)
 {
-    return openUntitledDocument(makeUntitledDatabaseDocumentError(error), display, specialSetup,
-                                error);
+    return openUntitledDocument(makeUntitledDatabaseDocumentError(error), display, specialSetup);
 }
 
 std::shared_ptr<platform::Document> QMAppController::makeUntitledDocumentOfType(const QString &,

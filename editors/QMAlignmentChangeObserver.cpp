@@ -31,33 +31,40 @@ QMAlignmentChange
 QMAlignmentChangeObserver::changeFromNotification(const platform::Notification &notification)
 {
     QMAlignmentChange change;
-    if (!notification.userInfo)
+    const QMSequenceArrayChangePtr record = QMSequenceArrayChange::of(notification);
+    if (!record || record->isComplete())
         return change;
-    const QVariantMap &info = *notification.userInfo;
-    change.moleculeTypeChanged = info.value(QMSequenceArrayMoleculeTypeChanged).toBool();
-    const QString type = info.value(QMSequenceArrayChangeType).toString();
-    change.member = info.value(QMSequenceArrayChangeIndex).toUInt();
-    if (type == QMSequenceArrayChangeTypeInsert) {
-        change.kind = QMAlignmentChange::MemberInserted;
-    } else if (type == QMSequenceArrayChangeTypeRemove) {
-        change.kind = QMAlignmentChange::MemberRemoved;
-    } else if (type == QMSequenceArrayChangeTypeReplace) {
-        change.kind = QMAlignmentChange::MemberReplaced;
-    } else if (type == QMSequenceArrayChangeTypeMofidy) {
-        // A member that changed without saying what changed is as good as replaced.
-        const bool said = info.contains(QMSequenceChangedRange) ||
-                          info.contains(QMSequenceChangedPropertiesKey) ||
-                          info.contains(QMSequenceChangedFeatureIndexesKey);
-        change.kind = said ? QMAlignmentChange::MemberModified : QMAlignmentChange::MemberReplaced;
-        if (info.contains(QMSequenceChangedRange)) {
-            change.residueRange = info.value(QMSequenceChangedRange).value<QMRange>();
-            change.newLength = info.value(QMSequenceChangedRangeNewLengthKey).toUInt();
-        }
-        change.nameChanged = info.value(QMSequenceChangedPropertiesKey)
-                                 .toStringList()
-                                 .contains(QMSequenceProperty::name);
-    } else if (change.moleculeTypeChanged) {
+    if (record->isMoleculeTypeChanged()) {
+        change.moleculeTypeChanged = true;
         change.kind = QMAlignmentChange::MoleculeType;
+        return change;
+    }
+    change.member = record->changeIndex();
+    switch (record->changeType()) {
+    case QMSequenceArrayChange::ChangeType::Insert:
+        change.kind = QMAlignmentChange::MemberInserted;
+        break;
+    case QMSequenceArrayChange::ChangeType::Remove:
+        change.kind = QMAlignmentChange::MemberRemoved;
+        break;
+    case QMSequenceArrayChange::ChangeType::Replace:
+        change.kind = QMAlignmentChange::MemberReplaced;
+        break;
+    case QMSequenceArrayChange::ChangeType::Mofidy: {
+        // A member that changed without saying what changed is as good as replaced.
+        const QMSequenceChangePtr &member = record->memberChange();
+        if (!member || member->isComplete()) {
+            change.kind = QMAlignmentChange::MemberReplaced;
+            break;
+        }
+        change.kind = QMAlignmentChange::MemberModified;
+        if (member->changesResidues()) {
+            change.residueRange = member->changedRange();
+            change.newLength = member->changedRangeNewLength();
+        }
+        change.nameChanged = member->changesProperty(QMSequenceProperty::name);
+        break;
+    }
     }
     return change;
 }

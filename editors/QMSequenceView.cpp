@@ -3,6 +3,7 @@
 #include "app/QMEditLock.h"
 #include "app/QMGlyphGenerator.h"
 #include "editors/QMCaselessByteSearch.h"
+#include "editors/QMSequenceUndoRecorder.h"
 #include "model/QMStringAdditions.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/Latin1.h"
@@ -1728,95 +1729,31 @@ qint64 QMSequenceView::replaceAllOccurrencesOfString(const QString &string,
 
 void QMSequenceView::sequenceWillChange(const platform::Notification &notification)
 {
-    const QMSequencePtr sequence = m_sequence;
+    platform::UndoManager *manager = undoManager();
+    if (!manager)
+        return;
     const QPointer<QMSequenceView> view(this);
     const Selection selection = currentSelection();
-    const auto restoreSelection = [view, selection] {
-        if (view)
-            view->restoreSelection(selection);
-    };
-    if (!notification.userInfo) {
-        const QMSequencePtr former = QMSequence::withSequence(*sequence, false);
-        registerUndo([sequence, former, restoreSelection] {
-            sequence->takeIvarsFrom(*former);
-            restoreSelection();
+    QMSequenceUndoRecorder::forUndoManager(*manager).sequenceWillChange(
+        m_sequence, QMSequenceChange::of(notification), [view, selection] {
+            if (view)
+                view->restoreSelection(selection);
         });
-        return;
-    }
-    const QVariantMap &info = *notification.userInfo;
-    if (info.contains(QMSequenceChangedRange)) {
-        const QMRange range = info.value(QMSequenceChangedRange).value<QMRange>();
-        const quint32 newLength = info.value(QMSequenceChangedRangeNewLengthKey).toUInt();
-        if (range.length != 0 || newLength != 0) {
-            const QByteArray former = sequence->dataWithCharactersInRange(range);
-            const QMRange changed{range.location, newLength};
-            registerUndo([sequence, changed, former, restoreSelection] {
-                sequence->replaceCharactersInRange(changed, former);
-                restoreSelection();
-            });
-        }
-    }
-    if (info.contains(QMSequenceChangedPropertiesKey)) {
-        const QStringList keys = info.value(QMSequenceChangedPropertiesKey).toStringList();
-        for (const QString &key : keys) {
-            const QVariant former = sequence->valueForProperty(key);
-            registerUndo([sequence, key, former] { sequence->setValueForProperty(former, key); });
-        }
-    }
-    if (info.contains(QMSequenceChangedFeatureIndexesKey))
-        registerFeatureUndo(
-            info.value(QMSequenceChangedFeatureIndexesKey).value<platform::IndexSet>().indexes(),
-            info.value(QMSequenceFeatureChangeTypeKey).toString());
-}
-
-void QMSequenceView::registerFeatureUndo(const QList<quint32> &indexes, const QString &changeType)
-{
-    const QMSequencePtr sequence = m_sequence;
-    if (changeType == QMSequenceFeatureChangeType::insert) {
-        registerUndo([sequence, indexes] {
-            for (auto index = indexes.crbegin(); index != indexes.crend(); ++index)
-                sequence->removeObjectFromFeaturesAtIndex(*index);
-        });
-        return;
-    }
-    if (changeType == QMSequenceFeatureChangeType::modify) {
-        for (quint32 index : indexes) {
-            const QMFeaturePtr feature = sequence->objectInFeaturesAtIndex(index);
-            const QMFeaturePtr former = feature->copy();
-            registerUndo([feature, former] { feature->setFeature(*former); });
-        }
-        return;
-    }
-    QList<QMFeaturePtr> features;
-    features.reserve(indexes.size());
-    for (quint32 index : indexes)
-        features.append(sequence->objectInFeaturesAtIndex(index));
-    if (changeType == QMSequenceFeatureChangeType::remove) {
-        registerUndo([sequence, indexes, features] {
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                sequence->insertObjectInFeaturesAtIndex(features.at(i), indexes.at(i));
-        });
-    } else if (changeType == QMSequenceFeatureChangeType::replace) {
-        registerUndo([sequence, indexes, features] {
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                sequence->relpaceObjectInFeaturesAtIndexWithObject(indexes.at(i), features.at(i));
-        });
-    }
 }
 
 void QMSequenceView::sequenceDidChange(const platform::Notification &notification)
 {
     // Whoever changed the residues, the selection never lies beyond them.
     clampSelectionToSequence();
-    if (!notification.userInfo) {
+    const QMSequenceChangePtr change = QMSequenceChange::of(notification);
+    if (change->isComplete()) {
         contentSizeChanged();
         return;
     }
-    const QVariantMap &info = *notification.userInfo;
-    if (!info.contains(QMSequenceChangedRange))
+    if (!change->changesResidues())
         return;
-    const QMRange range = info.value(QMSequenceChangedRange).value<QMRange>();
-    const quint32 newLength = info.value(QMSequenceChangedRangeNewLengthKey).toUInt();
+    const QMRange range = change->changedRange();
+    const quint32 newLength = change->changedRangeNewLength();
     if (range.length == newLength) {
         setNeedsDisplayInRange({range.location, newLength});
     } else {

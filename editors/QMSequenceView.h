@@ -30,9 +30,10 @@ class QTimer;
 // state, so a whole chromosome lays out, draws and scrolls as fast as a short sequence.
 //
 // The selection lies between gaps: gap i stands before residue i. The view changes residues
-// only through the sequence's own operations and builds every undo entry from the sequence's
-// will-change notification, so changes made elsewhere (inspectors, analyses, other windows)
-// are undoable in the view's window; editing operations only name the undo action.
+// only through the sequence's own operations and hands every will-change notification of the
+// sequence to the undo recorder of its window's undo manager, so changes made elsewhere
+// (inspectors, analyses, other windows) are undoable in the view's window; editing
+// operations only name the undo action.
 class QMSequenceView : public QMView, public platform::Responder, public QMTextFinderClient
 {
     Q_OBJECT
@@ -300,8 +301,9 @@ private:
 
     void sequenceWillChange(const platform::Notification &notification);
     void sequenceDidChange(const platform::Notification &notification);
+    // Entries of the view itself (the sequence it showed); the sequence's own changes go
+    // through the undo recorder.
     void registerUndo(std::function<void()> action);
-    void registerFeatureUndo(const QList<quint32> &indexes, const QString &changeType);
 
     void drawSelection(QPainter &painter, const QRectF &rect);
     void drawCaret(QPainter &painter);

@@ -219,11 +219,8 @@ void QMSequenceWindowController::observeSequence(const platform::AnyObject &obje
         return;
     m_sequenceObservation = platform::NotificationCenter::defaultCenter().addObserver(
         this, QMSequenceDidChange, sequence.get(), [this](const platform::Notification &change) {
-            const QStringList properties =
-                change.userInfo
-                    ? change.userInfo->value(QMSequenceChangedPropertiesKey).toStringList()
-                    : QStringList{QMSequenceProperty::moleculeType};
-            if (properties.contains(QMSequenceProperty::moleculeType))
+            const QMSequenceChangePtr changed = QMSequenceChange::of(change);
+            if (changed->isComplete() || changed->changesProperty(QMSequenceProperty::moleculeType))
                 updateMoleculeTypeTitle();
         });
 }

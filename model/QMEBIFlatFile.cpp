@@ -1,10 +1,10 @@
 #include "model/QMEBIFlatFile.h"
 
 #include "model/QMSequence.h"
+#include "platform/DeviceWriting.h"
 #include "platform/Latin1.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 #include <QHash>
 #include <QVarLengthArray>
 
@@ -706,11 +706,6 @@ void formatResidueLine(char *out, const char *residues, qsizetype count, quint64
     } while (number);
 }
 
-bool writeAll(QIODevice *target, QByteArrayView bytes)
-{
-    return bytes.isEmpty() || target->write(bytes.data(), bytes.size()) == bytes.size();
-}
-
 } // namespace
 
 bool QMEBIFlatFile::parse(QByteArrayView data, Entry &entry)
@@ -755,16 +750,13 @@ bool QMEBIFlatFile::write(const QMSequence &sequence, QIODevice *target)
             formatResidueLine(out, residues.data() + start, count, quint64(start + count));
         }
         if (line < lines) {
-            if (!writeAll(target, chunk))
+            if (!platform::writeAll(target, chunk))
                 return false;
             chunk.resize(0);
         }
     }
     chunk.append("//\n");
-    if (!writeAll(target, chunk))
-        return false;
-    auto *file = qobject_cast<QFileDevice *>(target);
-    return !file || file->flush();
+    return platform::writeAll(target, chunk) && platform::finishWrite(target);
 }
 
 bool QMEBIFlatFile::wouldGetLossyOutputWithFormat(const QMSequence &sequence, const QString &format)

@@ -209,8 +209,8 @@ platform::ObserverToken QMFeature::observeKey(const void *observer, const QStrin
     return platform::NotificationCenter::defaultCenter().addObserver(
         observer, kKeyValueChange, this,
         [key, handler = std::move(handler)](const platform::Notification &notification) {
-            if (notification.userInfo->value(kChangedKey).toString() == key)
-                handler(key, notification.userInfo->value(kIsPrior).toBool());
+            if (notification.userInfo()->value(kChangedKey).toString() == key)
+                handler(key, notification.userInfo()->value(kIsPrior).toBool());
         });
 }
 
@@ -225,40 +225,40 @@ void QMFeature::changeValuesForKeys(const QStringList &keys, bool isPrior) const
     }
 }
 
-void QMFeature::postWillChange(std::optional<QVariantMap> userInfo)
+void QMFeature::postWillChange(const QMFeatureChangePtr &change)
 {
     m_owners.forEach([this](Owner &owner) { owner.featureWillChange(*this); });
     platform::NotificationCenter::defaultCenter().post(QMFeatureWillChangeNotification, this,
-                                                       std::move(userInfo));
+                                                       change);
 }
 
-void QMFeature::postDidChange(std::optional<QVariantMap> userInfo)
+void QMFeature::postDidChange(const QMFeatureChangePtr &change)
 {
     platform::NotificationCenter::defaultCenter().post(QMFeatureDillChangeNotification, this,
-                                                       std::move(userInfo));
+                                                       change);
     m_owners.forEach([this](Owner &owner) { owner.featureDidChange(*this); });
 }
 
 void QMFeature::willChangeProperties(const QStringList &keys)
 {
-    postWillChange(QVariantMap{{QMFeatureChangePropertiesKey, keys}});
+    postWillChange(QMFeatureChange::properties(keys));
     changeValuesForKeys(keys, true);
 }
 
 void QMFeature::didChangeProperties(const QStringList &keys)
 {
     changeValuesForKeys(keys, false);
-    postDidChange(QVariantMap{{QMFeatureChangePropertiesKey, keys}});
+    postDidChange(QMFeatureChange::properties(keys));
 }
 
 void QMFeature::willChangeCompletely()
 {
-    postWillChange(std::nullopt);
+    postWillChange(QMFeatureChange::complete());
 }
 
 void QMFeature::didChangeCompletely()
 {
-    postDidChange(std::nullopt);
+    postDidChange(QMFeatureChange::complete());
 }
 
 bool QMFeature::isEqualToFeature(const QMFeature &other) const

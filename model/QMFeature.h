@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/QMFeatureChange.h"
 #include "model/QMFeatureQualifier.h"
 #include "model/QMLocation.h"
 #include "platform/DirectObservers.h"
@@ -15,14 +16,13 @@
 class QMFeature;
 using QMFeaturePtr = std::shared_ptr<QMFeature>;
 
-// Posted before and after each change of a feature, with the feature as object and
-// QMFeatureChangePropertiesKey listing the changed keys of QMFeatureProperty (QStringList);
-// no user info for a complete change.
+// Posted before and after each change of a feature, with the feature as object and a
+// QMFeatureChange naming the changed keys of QMFeatureProperty; no user info for a complete
+// change.
 inline const QString QMFeatureWillChangeNotification =
     QStringLiteral("QMFeatureWillChangeNotification");
 inline const QString QMFeatureDillChangeNotification =
     QStringLiteral("QMFeatureDillChangeNotification");
-inline const QString QMFeatureChangePropertiesKey = QStringLiteral("QMFeatureChangePropertiesKey");
 
 namespace QMFeatureProperty {
 inline const QString key = QStringLiteral("key");
@@ -121,8 +121,8 @@ public:
 
 private:
     void changeValuesForKeys(const QStringList &keys, bool isPrior) const;
-    void postWillChange(std::optional<QVariantMap> userInfo);
-    void postDidChange(std::optional<QVariantMap> userInfo);
+    void postWillChange(const QMFeatureChangePtr &change);
+    void postDidChange(const QMFeatureChangePtr &change);
 
     QString m_key;
     QMLocationPtr m_location;

@@ -1,18 +1,20 @@
 #include "model/QMSequence.h"
 
 #include "model/QMEBIFlatFile.h"
+#include "platform/DeviceWriting.h"
 #include "platform/Latin1.h"
 
 #include <QBuffer>
-#include <QFileDevice>
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
+using platform::finishWrite;
 using platform::IndexSet;
 using platform::NotificationCenter;
+using platform::writeAll;
 
 namespace {
 
@@ -155,17 +157,6 @@ void prepareTarget(QIODevice *target)
 {
     if (auto *buffer = qobject_cast<QBuffer *>(target))
         buffer->seek(buffer->size());
-}
-
-bool writeAll(QIODevice *target, QByteArrayView bytes)
-{
-    return bytes.isEmpty() || target->write(bytes.data(), bytes.size()) == bytes.size();
-}
-
-bool finishWrite(QIODevice *target)
-{
-    auto *file = qobject_cast<QFileDevice *>(target);
-    return !file || file->flush();
 }
 
 // One header line must stay one line, or the file would read back as more entries.
@@ -851,70 +842,67 @@ bool QMSequence::wouldGetLossyOutputWithFormat(const QString &format) const
 
 // Change notifications
 
-void QMSequence::postWillChange(std::optional<QVariantMap> userInfo)
+void QMSequence::postWillChange(const QMSequenceChangePtr &change)
 {
     m_containers.forEach(
-        [&](Container &container) { container.sequenceWillChange(*this, userInfo); });
-    NotificationCenter::defaultCenter().post(QMSequenceWillChange, this, std::move(userInfo));
+        [&](Container &container) { container.sequenceWillChange(*this, change); });
+    NotificationCenter::defaultCenter().post(QMSequenceWillChange, this, change);
 }
 
-void QMSequence::postDidChange(std::optional<QVariantMap> userInfo)
+void QMSequence::postDidChange(const QMSequenceChangePtr &change)
 {
-    NotificationCenter::defaultCenter().post(QMSequenceDidChange, this, userInfo);
-    m_containers.forEach(
-        [&](Container &container) { container.sequenceDidChange(*this, userInfo); });
+    NotificationCenter::defaultCenter().post(QMSequenceDidChange, this, change);
+    m_containers.forEach([&](Container &container) { container.sequenceDidChange(*this, change); });
 }
 
 void QMSequence::willChangeInRange(QMRange range, quint32 newLength)
 {
-    postWillChange(QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
-                               {QMSequenceChangedRangeNewLengthKey, newLength}});
+    postWillChange(QMSequenceChange::residues(range, newLength));
 }
 
 void QMSequence::didChangeInRange(QMRange range, quint32 newLength)
 {
-    postDidChange(QVariantMap{{QMSequenceChangedRange, QVariant::fromValue(range)},
-                              {QMSequenceChangedRangeNewLengthKey, newLength}});
+    postDidChange(QMSequenceChange::residues(range, newLength));
 }
 
 void QMSequence::willChangeProperties(const QStringList &keys)
 {
-    postWillChange(QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
+    postWillChange(QMSequenceChange::properties(keys));
 }
 
 void QMSequence::didChangeProperties(const QStringList &keys)
 {
-    postDidChange(QVariantMap{{QMSequenceChangedPropertiesKey, keys}});
+    postDidChange(QMSequenceChange::properties(keys));
 }
 
-void QMSequence::willChangeFeaturesAtIndexes(const IndexSet &indexes, const QString &changeType)
+void QMSequence::willChangeFeaturesAtIndexes(const IndexSet &indexes,
+                                             QMSequenceFeatureChangeType changeType)
 {
-    postWillChange(QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
-                               {QMSequenceFeatureChangeTypeKey, changeType}});
+    postWillChange(QMSequenceChange::features(indexes, changeType));
 }
 
-void QMSequence::didChangeFeaturesAtIndexes(const IndexSet &indexes, const QString &changeType)
+void QMSequence::didChangeFeaturesAtIndexes(const IndexSet &indexes,
+                                            QMSequenceFeatureChangeType changeType)
 {
-    postDidChange(QVariantMap{{QMSequenceChangedFeatureIndexesKey, QVariant::fromValue(indexes)},
-                              {QMSequenceFeatureChangeTypeKey, changeType}});
+    postDidChange(QMSequenceChange::features(indexes, changeType));
 }
 
-void QMSequence::willChangeFeatureAtIndex(quint32 index, const QString &changeType)
+void QMSequence::willChangeFeatureAtIndex(quint32 index, QMSequenceFeatureChangeType changeType)
 {
     willChangeFeaturesAtIndexes(IndexSet(index), changeType);
 }
 
-void QMSequence::didChangeFeatureAtIndex(quint32 index, const QString &changeType)
+void QMSequence::didChangeFeatureAtIndex(quint32 index, QMSequenceFeatureChangeType changeType)
 {
     didChangeFeaturesAtIndexes(IndexSet(index), changeType);
 }
 
 void QMSequence::willChangeCompletely()
 {
-    postWillChange(std::nullopt);
+    postWillChange(QMSequenceChange::complete());
 }
 
 void QMSequence::didChangeCompletely()
 {
-    postDidChange(std::nullopt);
+    postDidChange(QMSequenceChange::complete());
 }

@@ -2,6 +2,7 @@
 
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
+#include "model/QMSequenceChange.h"
 #include "platform/CharacterSet.h"
 #include "platform/DirectObservers.h"
 #include "platform/IndexSet.h"
@@ -23,31 +24,10 @@ class QMSequence;
 using QMSequencePtr = std::shared_ptr<QMSequence>;
 
 // Posted around every change of a record, with the record as object. Will and did of one
-// change carry equal user info; no user info at all means the whole record changed.
+// change carry equal QMSequenceChange records; their user info is none when the whole record
+// changed.
 inline const QString QMSequenceWillChange = QStringLiteral("QMSequenceWillChange");
 inline const QString QMSequenceDidChange = QStringLiteral("QMSequenceDidChange");
-// Residue changes: the replaced range before the change (QMRange) and the replacement's length.
-inline const QString QMSequenceChangedRange = QStringLiteral("QMSequenceChangedRange");
-inline const QString QMSequenceChangedRangeNewLengthKey =
-    QStringLiteral("QMSequenceChangedRangeNewLengthKey");
-// Property changes: the keys of QMSequenceProperty that change (QStringList).
-inline const QString QMSequenceChangedPropertiesKey =
-    QStringLiteral("QMSequenceChangedPropertiesKey");
-// Feature changes: the indexes concerned (platform::IndexSet; after insertion for "insert",
-// before the change otherwise) and one of QMSequenceFeatureChangeType.
-inline const QString QMSequenceChangedFeatureIndexesKey =
-    QStringLiteral("QMSequenceChangedFeatureIndexesKey");
-inline const QString QMSequenceFeatureChangeTypeKey =
-    QStringLiteral("QMSequenceFeatureChangeTypeKey");
-
-namespace QMSequenceFeatureChangeType {
-inline const QString insert = QStringLiteral("insert");
-inline const QString remove = QStringLiteral("remove");
-inline const QString replace = QStringLiteral("replace");
-// A feature changed its key, location or qualifiers in place.
-inline const QString modify = QStringLiteral("modify");
-} // namespace QMSequenceFeatureChangeType
-
 // Keys of valueForProperty / setValueForProperty and of QMSequenceChangedPropertiesKey.
 namespace QMSequenceProperty {
 inline const QString name = QStringLiteral("name");
@@ -75,16 +55,16 @@ inline const QString comments = QStringLiteral("comments");
 class QMSequence : private QMFeature::Owner
 {
 public:
-    // A holder of the record (an array listing it), told of each change with the user info
-    // of the record's notifications, before the will notification goes out and after the did
+    // A holder of the record (an array listing it), told of each change with the change the
+    // record's notifications carry, before the will notification goes out and after the did
     // notification.
     class Container
     {
     public:
         virtual void sequenceWillChange(const QMSequence &sequence,
-                                        const std::optional<QVariantMap> &userInfo) = 0;
+                                        const QMSequenceChangePtr &change) = 0;
         virtual void sequenceDidChange(const QMSequence &sequence,
-                                       const std::optional<QVariantMap> &userInfo) = 0;
+                                       const QMSequenceChangePtr &change) = 0;
 
     protected:
         ~Container() = default;
@@ -246,14 +226,16 @@ private:
     void didChangeProperties(const QStringList &keys);
     void willChangeProperty(const QString &key) { willChangeProperties({key}); }
     void didChangeProperty(const QString &key) { didChangeProperties({key}); }
-    void willChangeFeaturesAtIndexes(const platform::IndexSet &indexes, const QString &changeType);
-    void didChangeFeaturesAtIndexes(const platform::IndexSet &indexes, const QString &changeType);
-    void willChangeFeatureAtIndex(quint32 index, const QString &changeType);
-    void didChangeFeatureAtIndex(quint32 index, const QString &changeType);
+    void willChangeFeaturesAtIndexes(const platform::IndexSet &indexes,
+                                     QMSequenceFeatureChangeType changeType);
+    void didChangeFeaturesAtIndexes(const platform::IndexSet &indexes,
+                                    QMSequenceFeatureChangeType changeType);
+    void willChangeFeatureAtIndex(quint32 index, QMSequenceFeatureChangeType changeType);
+    void didChangeFeatureAtIndex(quint32 index, QMSequenceFeatureChangeType changeType);
     void willChangeCompletely();
     void didChangeCompletely();
-    void postWillChange(std::optional<QVariantMap> userInfo);
-    void postDidChange(std::optional<QVariantMap> userInfo);
+    void postWillChange(const QMSequenceChangePtr &change);
+    void postDidChange(const QMSequenceChangePtr &change);
 
     bool m_isUppercase = true;
     QString m_name;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 using platform::NotificationCenter;
+using ChangeType = QMSequenceArrayChange::ChangeType;
 
 namespace {
 
@@ -18,13 +19,6 @@ const QString kMoleculeTypeKey = QStringLiteral("moleculeType");
 // Key-value observation of "moleculeType", the one observable key.
 const QString kWillChangeValue = QStringLiteral("QMSequenceArrayWillChangeValueForKey");
 const QString kDidChangeValue = QStringLiteral("QMSequenceArrayDidChangeValueForKey");
-
-// One shared map for every molecule-type change: each insertion posts it twice.
-const QVariantMap &moleculeTypeChangeInfo()
-{
-    static const QVariantMap info{{QMSequenceArrayMoleculeTypeChanged, true}};
-    return info;
-}
 
 // Residue codes counted by the consensus and the column tests; from 127 up none counts.
 constexpr int kCountedCodes = 127;
@@ -141,44 +135,44 @@ void QMSequenceArray::addObject(const QMSequencePtr &sequence)
 {
     if (!sequence)
         return;
-    const QVariantMap info = memberChangeInfo(count(), QMSequenceArrayChangeTypeInsert);
-    willChangeMember(info);
+    const auto change = QMSequenceArrayChange::member(ChangeType::Insert, count());
+    willChangeMember(change);
     m_sequences.append(sequence);
     startObserving(sequence);
-    didChangeMember(info);
+    didChangeMember(change);
 }
 
 void QMSequenceArray::insertObject(const QMSequencePtr &sequence, quint32 atIndex)
 {
     if (!sequence)
         return;
-    const QVariantMap info = memberChangeInfo(atIndex, QMSequenceArrayChangeTypeInsert);
-    willChangeMember(info);
+    const auto change = QMSequenceArrayChange::member(ChangeType::Insert, atIndex);
+    willChangeMember(change);
     m_sequences.insert(atIndex, sequence);
     startObserving(sequence);
-    didChangeMember(info);
+    didChangeMember(change);
 }
 
 void QMSequenceArray::replaceObjectAtIndex(quint32 index, const QMSequencePtr &withObject)
 {
     if (!withObject)
         return;
-    const QVariantMap info = memberChangeInfo(index, QMSequenceArrayChangeTypeReplace);
-    willChangeMember(info);
+    const auto change = QMSequenceArrayChange::member(ChangeType::Replace, index);
+    willChangeMember(change);
     // Observe the new member before letting the old one go, in case they are the same.
     startObserving(withObject);
     stopObserving(m_sequences.at(index));
     m_sequences[index] = withObject;
-    didChangeMember(info);
+    didChangeMember(change);
 }
 
 void QMSequenceArray::removeObjectAtIndex(quint32 index)
 {
-    const QVariantMap info = memberChangeInfo(index, QMSequenceArrayChangeTypeRemove);
-    willChangeMember(info);
+    const auto change = QMSequenceArrayChange::member(ChangeType::Remove, index);
+    willChangeMember(change);
     stopObserving(m_sequences.at(index));
     m_sequences.removeAt(index);
-    didChangeMember(info);
+    didChangeMember(change);
 }
 
 void QMSequenceArray::removeLastObject()
@@ -216,44 +210,38 @@ void QMSequenceArray::stopObservingAll()
         sequence->removeContainer(this);
 }
 
-bool QMSequenceArray::isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const
+bool QMSequenceArray::isMoleculeTypeChange(const QMSequenceChange &change) const
 {
     if (m_ignoreSequenceMoleculeTypeChanges)
         return false;
-    return !userInfo || userInfo->value(QMSequenceChangedPropertiesKey)
-                            .toStringList()
-                            .contains(QMSequenceProperty::moleculeType);
+    return change.isComplete() || change.changesProperty(QMSequenceProperty::moleculeType);
 }
 
 void QMSequenceArray::sequenceWillChange(const QMSequence &sequence,
-                                         const std::optional<QVariantMap> &userInfo)
+                                         const QMSequenceChangePtr &change)
 {
-    QVariantMap info = userInfo.value_or(QVariantMap());
-    info.insert(QMSequenceArrayChangeType, QMSequenceArrayChangeTypeMofidy);
-    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(&sequence));
-    post(QMSequenceArrayWillChange, std::move(info));
-    if (isMoleculeTypeChange(userInfo)) {
+    post(QMSequenceArrayWillChange,
+         QMSequenceArrayChange::memberChanged(indexOfObjectIdenticalTo(&sequence), change));
+    if (isMoleculeTypeChange(*change)) {
         willChangeMoleculeType();
         m_moleculeTypeInvalidated = true;
     }
 }
 
 void QMSequenceArray::sequenceDidChange(const QMSequence &sequence,
-                                        const std::optional<QVariantMap> &userInfo)
+                                        const QMSequenceChangePtr &change)
 {
-    QVariantMap info = userInfo.value_or(QVariantMap());
-    info.insert(QMSequenceArrayChangeType, QMSequenceArrayChangeTypeMofidy);
-    info.insert(QMSequenceArrayChangeIndex, indexOfObjectIdenticalTo(&sequence));
-    post(QMSequenceArrayDidChange, std::move(info));
-    if (isMoleculeTypeChange(userInfo))
+    post(QMSequenceArrayDidChange,
+         QMSequenceArrayChange::memberChanged(indexOfObjectIdenticalTo(&sequence), change));
+    if (isMoleculeTypeChange(*change))
         didChangeMoleculeType();
 }
 
 // Notifications
 
-void QMSequenceArray::post(const QString &name, std::optional<QVariantMap> userInfo) const
+void QMSequenceArray::post(const QString &name, const QMSequenceArrayChangePtr &change) const
 {
-    NotificationCenter::defaultCenter().post(name, this, std::move(userInfo));
+    NotificationCenter::defaultCenter().post(name, this, change);
 }
 
 void QMSequenceArray::changeValueForMoleculeType(bool isPrior) const
@@ -277,39 +265,34 @@ platform::ObserverToken QMSequenceArray::observeKey(const void *observer, const 
         [key, handler, didToken](const platform::Notification &) { handler(key, true); });
 }
 
-QVariantMap QMSequenceArray::memberChangeInfo(quint32 index, const QString &changeType)
+void QMSequenceArray::willChangeMember(const QMSequenceArrayChangePtr &change)
 {
-    return {{QMSequenceArrayChangeType, changeType}, {QMSequenceArrayChangeIndex, index}};
-}
-
-void QMSequenceArray::willChangeMember(const QVariantMap &info)
-{
-    post(QMSequenceArrayWillChange, info);
+    post(QMSequenceArrayWillChange, change);
     willChangeMoleculeType();
     m_moleculeTypeInvalidated = true;
 }
 
-void QMSequenceArray::didChangeMember(const QVariantMap &info)
+void QMSequenceArray::didChangeMember(const QMSequenceArrayChangePtr &change)
 {
-    post(QMSequenceArrayDidChange, info);
+    post(QMSequenceArrayDidChange, change);
     didChangeMoleculeType();
 }
 
 void QMSequenceArray::willChangeMoleculeType()
 {
-    post(QMSequenceArrayWillChange, moleculeTypeChangeInfo());
+    post(QMSequenceArrayWillChange, QMSequenceArrayChange::moleculeTypeChanged());
     changeValueForMoleculeType(true);
 }
 
 void QMSequenceArray::didChangeMoleculeType()
 {
     changeValueForMoleculeType(false);
-    post(QMSequenceArrayDidChange, moleculeTypeChangeInfo());
+    post(QMSequenceArrayDidChange, QMSequenceArrayChange::moleculeTypeChanged());
 }
 
 void QMSequenceArray::willChangeCompletely()
 {
-    post(QMSequenceArrayWillChange, std::nullopt);
+    post(QMSequenceArrayWillChange, QMSequenceArrayChange::complete());
     changeValueForMoleculeType(true);
     m_moleculeTypeInvalidated = true;
 }
@@ -317,7 +300,7 @@ void QMSequenceArray::willChangeCompletely()
 void QMSequenceArray::didChangeCompletely()
 {
     changeValueForMoleculeType(false);
-    post(QMSequenceArrayDidChange, std::nullopt);
+    post(QMSequenceArrayDidChange, QMSequenceArrayChange::complete());
 }
 
 // Key-value access

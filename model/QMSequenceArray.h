@@ -2,6 +2,7 @@
 
 #include "model/QMMoleculeType.h"
 #include "model/QMSequence.h"
+#include "model/QMSequenceArrayChange.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QMRange.h"
 
@@ -20,26 +21,10 @@ class QMSequenceArray;
 using QMSequenceArrayPtr = std::shared_ptr<QMSequenceArray>;
 
 // Posted around every change of an array, with the array as object; will and did of one
-// change carry equal user info, and no user info means the whole array changed.
+// change carry equal QMSequenceArrayChange records, whose user info is none when the whole
+// array changed.
 inline const QString QMSequenceArrayWillChange = QStringLiteral("QMSequenceArrayWillChange");
 inline const QString QMSequenceArrayDidChange = QStringLiteral("QMSequenceArrayDidChange");
-// The member's index (quint32) and one of the change types below.
-inline const QString QMSequenceArrayChangeIndex = QStringLiteral("QMSequenceArrayChangeIndex");
-inline const QString QMSequenceArrayChangeType = QStringLiteral("QMSequenceArrayChangeType");
-inline const QString QMSequenceArrayChangeTypeInsert =
-    QStringLiteral("QMSequenceArrayChangeTypeInsert");
-inline const QString QMSequenceArrayChangeTypeRemove =
-    QStringLiteral("QMSequenceArrayChangeTypeRemove");
-inline const QString QMSequenceArrayChangeTypeReplace =
-    QStringLiteral("QMSequenceArrayChangeTypeReplace");
-// A member changed itself; the member's own user-info entries come along. Stored documents
-// and observers rely on the spelling.
-inline const QString QMSequenceArrayChangeTypeMofidy =
-    QStringLiteral("QMSequenceArrayChangeTypeMofidy");
-// Present (true) when the combined molecule type changes.
-inline const QString QMSequenceArrayMoleculeTypeChanged =
-    QStringLiteral("QMSequenceArrayMoleculeTypeChanged");
-
 // An ordered list of sequence records: the model of multi-sequence and alignment documents
 // and the value analyses take and return. Every change goes through the few primitives
 // below, which bracket it with QMSequenceArrayWillChange and QMSequenceArrayDidChange so
@@ -133,22 +118,19 @@ private:
     void startObserving(const QMSequencePtr &sequence);
     void stopObserving(const QMSequencePtr &sequence);
     void stopObservingAll();
-    void sequenceWillChange(const QMSequence &sequence,
-                            const std::optional<QVariantMap> &userInfo) override;
-    void sequenceDidChange(const QMSequence &sequence,
-                           const std::optional<QVariantMap> &userInfo) override;
-    bool isMoleculeTypeChange(const std::optional<QVariantMap> &userInfo) const;
+    void sequenceWillChange(const QMSequence &sequence, const QMSequenceChangePtr &change) override;
+    void sequenceDidChange(const QMSequence &sequence, const QMSequenceChangePtr &change) override;
+    bool isMoleculeTypeChange(const QMSequenceChange &change) const;
 
-    // The user info of a member's insertion, removal or replacement, the same for the will
-    // and the did notification.
-    static QVariantMap memberChangeInfo(quint32 index, const QString &changeType);
-    void willChangeMember(const QVariantMap &info);
-    void didChangeMember(const QVariantMap &info);
+    // Around a member's insertion, removal or replacement; the will and the did notification
+    // carry the same record.
+    void willChangeMember(const QMSequenceArrayChangePtr &change);
+    void didChangeMember(const QMSequenceArrayChangePtr &change);
     void willChangeMoleculeType();
     void didChangeMoleculeType();
     void willChangeCompletely();
     void didChangeCompletely();
-    void post(const QString &name, std::optional<QVariantMap> userInfo) const;
+    void post(const QString &name, const QMSequenceArrayChangePtr &change) const;
     void changeValueForMoleculeType(bool isPrior) const;
 
     mutable QMMoleculeType m_moleculeType;

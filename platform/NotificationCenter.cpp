@@ -88,6 +88,12 @@ void NotificationCenter::post(const QString &name, const void *object,
     post(Notification{name, object, std::move(userInfo)});
 }
 
+void NotificationCenter::post(const QString &name, const void *object,
+                              std::shared_ptr<const NotificationPayload> payload)
+{
+    post(Notification{name, object, std::move(payload)});
+}
+
 void NotificationCenter::post(const Notification &notification)
 {
     QVarLengthArray<std::shared_ptr<Entry>, 8> snapshot;

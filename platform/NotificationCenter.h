@@ -8,16 +8,51 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
+// What a notification announces, as a typed value that observers who know its type read
+// directly; the dictionary form serves those that do not.
+class NotificationPayload
+{
+public:
+    virtual ~NotificationPayload() = default;
+    // None where a plain notification would carry no user info.
+    virtual std::optional<QVariantMap> userInfo() const = 0;
+};
+
 struct Notification
 {
+    Notification(QString name, const void *object, std::optional<QVariantMap> userInfo)
+        : name(std::move(name)), object(object), m_userInfo(std::move(userInfo))
+    {
+    }
+    // Every observer of one post is handed the same payload object.
+    Notification(QString name, const void *object,
+                 std::shared_ptr<const NotificationPayload> payload)
+        : name(std::move(name)), object(object), m_payload(std::move(payload))
+    {
+    }
+
+    // No user info differs from an empty one: "no user info" means the whole object changed.
+    std::optional<QVariantMap> userInfo() const
+    {
+        return m_payload ? m_payload->userInfo() : m_userInfo;
+    }
+    // The typed payload when it is one of the given type, else none.
+    template <typename Payload> std::shared_ptr<const Payload> payload() const
+    {
+        return std::dynamic_pointer_cast<const Payload>(m_payload);
+    }
+
     QString name;
     const void *object = nullptr;
-    // No user info differs from an empty one: "no user info" means the whole object changed.
-    std::optional<QVariantMap> userInfo;
+
+private:
+    std::optional<QVariantMap> m_userInfo;
+    std::shared_ptr<const NotificationPayload> m_payload;
 };
 
 using NotificationHandler = std::function<void(const Notification &)>;
@@ -67,6 +102,8 @@ public:
 
     void post(const QString &name, const void *object,
               std::optional<QVariantMap> userInfo = std::nullopt);
+    void post(const QString &name, const void *object,
+              std::shared_ptr<const NotificationPayload> payload);
     void post(const Notification &notification);
 
 private:

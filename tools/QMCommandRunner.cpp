@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include <poll.h>
@@ -23,6 +24,7 @@ using platform::ChildProcess;
 namespace {
 
 constexpr qsizetype PieceSize = 512;
+const char *const kNoPipe = "no pipe for its standard streams";
 
 QStringList splitSearchList(const QString &value)
 {
@@ -59,6 +61,8 @@ struct QMCommandRunner::LaunchPipes
 {
     ChildProcess::Pipe input, output, error;
     std::unique_ptr<QFile> inputHandle, outputHandle, errorHandle;
+    // The errno of a pipe that could not be made; the program is then not started.
+    int failure = 0;
 };
 
 std::shared_ptr<QMCommandRunner> QMCommandRunner::create()
@@ -69,6 +73,16 @@ std::shared_ptr<QMCommandRunner> QMCommandRunner::create()
 QMCommandRunner::QMCommandRunner(Passkey) : m_handOver(platform::MainThreadHandOver::create()) {}
 
 QMCommandRunner::~QMCommandRunner() = default;
+
+void QMCommandRunner::setDelegate(QMCommandRunnerDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
+QMCommandRunnerDelegate *QMCommandRunner::delegate() const
+{
+    return m_delegate.get();
+}
 
 void QMCommandRunner::setWorkingDirectory(const QString &workingDirectory)
 {
@@ -179,6 +193,21 @@ void QMCommandRunner::appendNotFoundText()
     m_errorData.append(QStringLiteral("%1 command not found").arg(m_commandPath).toUtf8());
 }
 
+void QMCommandRunner::appendStartFailureText()
+{
+    // A missing program (or interpreter of a script) is the not-found case.
+    if (m_startError == ENOENT && !m_startStep) {
+        appendNotFoundText();
+        return;
+    }
+    const QString cause = QString::fromStdString(std::generic_category().message(m_startError));
+    const QString text =
+        m_startStep ? QStringLiteral("%1 could not be started: %2: %3")
+                          .arg(m_commandPath, QLatin1String(m_startStep), cause)
+                    : QStringLiteral("%1 could not be started: %2").arg(m_commandPath, cause);
+    m_errorData.append(text.toUtf8());
+}
+
 int QMCommandRunner::run()
 {
     if (!clearResults())
@@ -189,7 +218,7 @@ int QMCommandRunner::run()
     }
     const std::optional<int> status = execute();
     if (!status) {
-        appendNotFoundText();
+        appendStartFailureText();
         m_exitStatus = NotRunStatus;
         return NotRunStatus;
     }
@@ -230,11 +259,17 @@ void QMCommandRunner::makeLaunchPipes()
 {
     m_launchPipes = std::make_unique<LaunchPipes>();
     LaunchPipes &pipes = *m_launchPipes;
-    if (m_stdinMode == QMCommandRunnerStdinPipe && pipes.input.open())
+    const auto open = [&pipes](ChildProcess::Pipe &pipe) {
+        if (pipe.open())
+            return true;
+        pipes.failure = errno;
+        return false;
+    };
+    if (m_stdinMode == QMCommandRunnerStdinPipe && open(pipes.input))
         pipes.inputHandle = fileOnDescriptor(pipes.input.takeWriteEnd(), QIODevice::WriteOnly);
-    if (m_stdoutMode == QMCommandRunnerReadPipe && pipes.output.open())
+    if (m_stdoutMode == QMCommandRunnerReadPipe && open(pipes.output))
         pipes.outputHandle = fileOnDescriptor(pipes.output.takeReadEnd(), QIODevice::ReadOnly);
-    if (m_stderrMode == QMCommandRunnerReadPipe && pipes.error.open())
+    if (m_stderrMode == QMCommandRunnerReadPipe && open(pipes.error))
         pipes.errorHandle = fileOnDescriptor(pipes.error.takeReadEnd(), QIODevice::ReadOnly);
 }
 
@@ -257,27 +292,40 @@ std::optional<int> QMCommandRunner::execute()
     // goes to the null device, since nobody could serve it.
     LaunchPipes *launched = m_launchPipes.get();
     ChildProcess::Pipe input, output, error;
-    bool pipesMade = true;
+    m_startError = 0;
+    m_startStep = nullptr;
+    const auto openPipe = [this](ChildProcess::Pipe &pipe) {
+        if (m_startError == 0 && !pipe.open()) {
+            m_startError = errno;
+            m_startStep = kNoPipe;
+        }
+    };
+    if (launched && launched->failure != 0) {
+        m_startError = launched->failure;
+        m_startStep = kNoPipe;
+    }
     if (m_stdinMode == QMCommandRunnerStdinPipe && launched) {
         child->setStandardInput(launched->input.readEnd());
     } else if (m_stdinMode == QMCommandRunnerStdinInputData && !m_inputData.isEmpty()) {
-        pipesMade = pipesMade && input.open();
+        openPipe(input);
         child->setStandardInput(input.readEnd());
     }
     if (m_stdoutMode == QMCommandRunnerReadPipe && launched) {
         child->setStandardOutput(launched->output.writeEnd());
     } else if (m_stdoutMode >= QMCommandRunnerReadDelegate) {
-        pipesMade = pipesMade && output.open();
+        openPipe(output);
         child->setStandardOutput(output.writeEnd());
     }
     if (m_stderrMode == QMCommandRunnerReadPipe && launched) {
         child->setStandardError(launched->error.writeEnd());
     } else if (m_stderrMode >= QMCommandRunnerReadDelegate) {
-        pipesMade = pipesMade && error.open();
+        openPipe(error);
         child->setStandardError(error.writeEnd());
     }
 
-    const bool started = pipesMade && child->start() == 0;
+    if (m_startError == 0)
+        m_startError = child->start();
+    const bool started = m_startError == 0;
     // The child's ends now belong to the child alone: end of file depends on it.
     input.closeReadEnd();
     output.closeWriteEnd();
@@ -378,11 +426,11 @@ void QMCommandRunner::deliver(Stream stream, const QByteArray &piece)
 {
     m_handOver->perform([this, stream, &piece] {
         const QMCommandRunnerReadMode mode = stream == Stream::Output ? m_stdoutMode : m_stderrMode;
-        if (m_delegate) {
+        if (QMCommandRunnerDelegate *delegate = m_delegate.get()) {
             if (stream == Stream::Output)
-                m_delegate->commandRunnerGotOutputData(this, piece);
+                delegate->commandRunnerGotOutputData(this, piece);
             else
-                m_delegate->commandRunnerGotErrorData(this, piece);
+                delegate->commandRunnerGotErrorData(this, piece);
         }
         if (mode == QMCommandRunnerReadDelegateAndCollect)
             (stream == Stream::Output ? m_outputData : m_errorData).append(piece);
@@ -397,12 +445,12 @@ void QMCommandRunner::endLaunch(std::optional<int> status)
     handOver->perform([this, status] {
         std::shared_ptr<QMCommandRunner> hold = std::move(m_self);
         if (!status)
-            appendNotFoundText();
+            appendStartFailureText();
         m_exitStatus = status.value_or(NotRunStatus);
         m_launchPipes.reset(); // closes what the caller left open
         m_active = false;
-        if (m_delegate)
-            m_delegate->commandRunnerCommandEndedWithCode(this, m_exitStatus);
+        if (QMCommandRunnerDelegate *delegate = m_delegate.get())
+            delegate->commandRunnerCommandEndedWithCode(this, m_exitStatus);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ChildProcess.h"
+#include "platform/DelegatePointer.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -39,8 +40,8 @@ enum QMCommandRunnerReadMode
 // child gets the tools package's environment, rebuilt from the current user defaults.
 //
 // Runners live in shared pointers: a launched runner holds itself until its end has been
-// delivered, so its owner may let go of it at once. Owners that give up a runner early
-// set its delegate to none and stop it first.
+// delivered, so its owner may let go of it at once. A delegate destroyed meanwhile is told
+// nothing more; owners that give up a runner early stop it.
 class QMCommandRunner : public std::enable_shared_from_this<QMCommandRunner>
 {
     struct Passkey
@@ -62,9 +63,9 @@ public:
     QMCommandRunner(const QMCommandRunner &) = delete;
     QMCommandRunner &operator=(const QMCommandRunner &) = delete;
 
-    // Not owned; may be changed at any time, also while active.
-    void setDelegate(QMCommandRunnerDelegate *delegate) { m_delegate = delegate; }
-    QMCommandRunnerDelegate *delegate() const { return m_delegate; }
+    // Not owned; may be changed at any time, also while active. None once destroyed.
+    void setDelegate(QMCommandRunnerDelegate *delegate);
+    QMCommandRunnerDelegate *delegate() const;
 
     // The setters below are ignored while the runner is active.
     void setWorkingDirectory(const QString &workingDirectory);
@@ -154,16 +155,18 @@ private:
 
     bool isExecutableCommand() const;
     void appendNotFoundText();
+    // Why a program that passed the checks did not start, or "command not found".
+    void appendStartFailureText();
     void makeLaunchPipes();
     // Configures, starts and serves one child; answers its exit status, or nullopt
-    // when it could not be started.
+    // when it could not be started, leaving the cause in m_startError.
     std::optional<int> execute();
     void serveStreams(platform::ChildProcess::Pipe &input, platform::ChildProcess::Pipe &output,
                       platform::ChildProcess::Pipe &error);
     void deliver(Stream stream, const QByteArray &piece);
     void endLaunch(std::optional<int> status);
 
-    QMCommandRunnerDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<QMCommandRunnerDelegate> m_delegate;
     QString m_workingDirectory;
     QString m_commandPath;
     QStringList m_arguments;
@@ -177,6 +180,9 @@ private:
     int m_streamTimeout = DefaultStreamTimeout;
     std::atomic<bool> m_active = false;
     int m_exitStatus = 0;
+    // The errno of the failed start and the step that failed; read after the hand-over.
+    int m_startError = 0;
+    const char *m_startStep = nullptr;
 
     // Shared between the thread that runs the child and stop() on the main thread.
     mutable std::mutex m_taskMutex;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/DelegatePointer.h"
+
 #include <QByteArray>
 
 class QMCommandRunner;
 
 // What a command runner tells its owner, always on the main thread. Every operation is
-// optional: the default bodies do nothing.
-class QMCommandRunnerDelegate
+// optional: the default bodies do nothing. A launched runner may outlive its delegate; it
+// then tells nobody.
+class QMCommandRunnerDelegate : public platform::DelegateLifetime
 {
 public:
     virtual ~QMCommandRunnerDelegate() = default;

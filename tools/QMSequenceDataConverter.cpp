@@ -72,7 +72,6 @@ QMSequenceDataConverter::QMSequenceDataConverter(Passkey) : m_runner(QMCommandRu
 
 QMSequenceDataConverter::~QMSequenceDataConverter()
 {
-    m_runner->setDelegate(nullptr);
     m_runner->stop();
 }
 
@@ -220,8 +219,8 @@ void QMSequenceDataConverter::commandRunnerCommandEndedWithCode(QMCommandRunner 
     m_runningAsynchronously = false;
     const bool success = finish(code);
     // The delegate may let go of the converter: nothing may follow the call.
-    if (m_delegate)
-        m_delegate->sequenceDataConverterConversionEndedSuccessfully(this, success);
+    if (QMSequenceDataConverterDelegate *delegate = m_delegate.get())
+        delegate->sequenceDataConverterConversionEndedSuccessfully(this, success);
 }
 
 bool QMSequenceDataConverter::prepareRunner(bool fixLineBreaks, bool featuresAlways)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DelegatePointer.h"
 #include "platform/Error.h"
 #include "tools/QMCommandRunnerDelegate.h"
 
@@ -25,7 +26,8 @@ enum QMSequenceDataEndpoint
     QMSequenceDataEndpointPath = 2,
 };
 
-class QMSequenceDataConverterDelegate
+// Told of the end of an asynchronous conversion; one destroyed meanwhile is told nothing.
+class QMSequenceDataConverterDelegate : public platform::DelegateLifetime
 {
 public:
     virtual ~QMSequenceDataConverterDelegate() = default;
@@ -72,7 +74,7 @@ public:
 
     // Not owned.
     void setDelegate(QMSequenceDataConverterDelegate *delegate) { m_delegate = delegate; }
-    QMSequenceDataConverterDelegate *delegate() const { return m_delegate; }
+    QMSequenceDataConverterDelegate *delegate() const { return m_delegate.get(); }
     // None leaves the format out: seqret then detects the source format.
     void setSourceFormat(const QMFileFormat *format) { m_sourceFormat = format; }
     const QMFileFormat *sourceFormat() const { return m_sourceFormat; }
@@ -123,7 +125,7 @@ private:
     bool finish(int status);
     platform::Error errorWithStatus(int status) const;
 
-    QMSequenceDataConverterDelegate *m_delegate = nullptr;
+    platform::DelegatePointer<QMSequenceDataConverterDelegate> m_delegate;
     std::shared_ptr<QMCommandRunner> m_runner;
     const QMFileFormat *m_sourceFormat = nullptr;
     const QMFileFormat *m_destinationFormat = nullptr;

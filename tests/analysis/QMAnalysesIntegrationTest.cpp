@@ -149,7 +149,7 @@ TEST_F(QMAnalysesIntegrationTest, PrimersAreFound)
     EXPECT_TRUE(text.contains("PRODUCT SIZE"));
 
     QMSequenceAnalyzer::EPrimer3Parameters probe;
-    probe.task = 4;
+    probe.task = QMSequenceAnalyzer::PrimerTask::HybridisationProbeOnly;
     QMSequenceAnalyzer probes(dnaSequence("template", templateSequence), QMNotFoundRange);
     probes.setupEPrimer3WithTask(probe);
     expectRun(probes);

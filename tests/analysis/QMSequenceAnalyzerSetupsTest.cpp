@@ -409,21 +409,22 @@ TEST_F(QMSequenceAnalyzerSetupsTest, SequenceAnalyses)
 
 TEST_F(QMSequenceAnalyzerSetupsTest, EPrimer3TaskByEMBOSSVersion)
 {
+    using Task = QMSequenceAnalyzer::PrimerTask;
     struct Case
     {
         QString version;
-        int task;
+        Task task;
         QStringList options;
     };
     const Case cases[] = {
-        {"2.9.0", 0, {"-task", "0"}},
-        {"2.9.0", 4, {"-task", "4"}},
-        {QString(), 2, {"-task", "2"}},
-        {"3.0.0", 0, {"-primer", "-nohybridprobe", "-task", "1"}},
-        {"3.0.0", 1, {"-primer", "-hybridprobe", "-task", "1"}},
-        {"3.0.0", 2, {"-primer", "-nohybridprobe", "-task", "2"}},
-        {"3.0.0", 3, {"-primer", "-nohybridprobe", "-task", "3"}},
-        {"6.6.0.0", 4, {"-noprimer", "-hybridprobe", "-task", "4"}},
+        {"2.9.0", Task::PCRPrimers, {"-task", "0"}},
+        {"2.9.0", Task::HybridisationProbeOnly, {"-task", "4"}},
+        {QString(), Task::ForwardPrimerOnly, {"-task", "2"}},
+        {"3.0.0", Task::PCRPrimers, {"-primer", "-nohybridprobe", "-task", "1"}},
+        {"3.0.0", Task::PCRPrimersAndHybridisationProbe, {"-primer", "-hybridprobe", "-task", "1"}},
+        {"3.0.0", Task::ForwardPrimerOnly, {"-primer", "-nohybridprobe", "-task", "2"}},
+        {"3.0.0", Task::ReversePrimerOnly, {"-primer", "-nohybridprobe", "-task", "3"}},
+        {"6.6.0.0", Task::HybridisationProbeOnly, {"-noprimer", "-hybridprobe", "-task", "4"}},
     };
     for (const Case &c : cases) {
         tools.setEMBOSSVersion(c.version);
@@ -436,7 +437,7 @@ TEST_F(QMSequenceAnalyzerSetupsTest, EPrimer3TaskByEMBOSSVersion)
         analyzer.setupEPrimer3WithTask(parameters);
         const QStringList arguments = analyzer.commandRunner()->arguments();
         EXPECT_EQ(arguments.mid(4, c.options.size()), c.options)
-            << c.version.toStdString() << c.task;
+            << c.version.toStdString() << int(c.task);
         EXPECT_EQ(arguments.at(arguments.indexOf("-includedregion") + 1), "10,400");
         EXPECT_EQ(arguments.last(), "-pickanyway");
         EXPECT_TRUE(arguments.contains("-noexplain"));

@@ -58,7 +58,7 @@ protected:
             did = center.addObserver(this, QMSequenceAnalyzerDidEndNotification, analyzer,
                                      [this, analyzer](const platform::Notification &n) {
                                          events << QStringLiteral("did-end");
-                                         hadUserInfo = n.userInfo.has_value();
+                                         hadUserInfo = n.userInfo().has_value();
                                          resultAtDidEnd = analyzer->result().isValid() ||
                                                           analyzer->error().has_value();
                                          workDirAtDidEnd = analyzer->workDir();
@@ -431,13 +431,15 @@ TEST_F(QMSequenceAnalyzerTest, StatusAndTiming)
 {
     ManualClock clock;
     platform::Clock::setCurrent(&clock);
-    tools.addEMBOSSProgram("prog", "echo x");
+    // A failed run, whose portion stays as last reported.
+    tools.addEMBOSSProgram("prog", "exit 1");
     QMSequenceAnalyzer analyzer(threeDNAs());
     analyzer.prepareEMBOSSCommand("prog", 0, nullptr, {});
-    analyzer.setInitialStatus();
+    // The run counts as running until its end is handled on the main thread.
+    ASSERT_TRUE(analyzer.start());
     clock.time += 2.9;
     EXPECT_EQ(analyzer.secondsElapsed(), 2u);
-    analyzer.setFinalStatus();
+    ASSERT_TRUE(waitUntil([&] { return !analyzer.isRunning(); }, 10000));
     clock.time += 100;
     EXPECT_EQ(analyzer.secondsElapsed(), 2u);
     platform::Clock::setCurrent(nullptr);

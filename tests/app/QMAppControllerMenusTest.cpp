@@ -324,7 +324,7 @@ protected:
 
 } // namespace
 
-TEST_F(QMAppControllerFactoriesTest, MakersTakeTheirObjectsAndNeverGiveAnError)
+TEST_F(QMAppControllerFactoriesTest, MakersTakeTheirObjectsAndOnlyMissingMakersGiveAnError)
 {
     platform::Error error{QStringLiteral("Before"), 1, QStringLiteral("stale")};
     const auto single = application().makeUntitledSequenceDocumentAsAlignment(false, &error);
@@ -336,14 +336,28 @@ TEST_F(QMAppControllerFactoriesTest, MakersTakeTheirObjectsAndNeverGiveAnError)
     EXPECT_TRUE(multi->editedObject().isKindOf(typeid(QMSequenceArray)));
     EXPECT_FALSE(
         application().makeUntitledSequenceDocumentWithObject(std::make_shared<QString>(), &error));
-    // Classes that registered no maker make nothing.
+    EXPECT_EQ(error, platform::Error());
+    // Classes that registered no maker make nothing, and say so.
     EXPECT_FALSE(application().makeUntitledTraceDocumentWithObject(newSequence(), &error));
+    EXPECT_EQ(error.domain, platform::TarmeloErrorDomain);
+    EXPECT_TRUE(error.description.contains(QMTraceDocumentClassName));
     EXPECT_FALSE(
         application().makeUntitledMoleculeStructureDocumentWithObject(newSequence(), &error));
+    EXPECT_TRUE(error.description.contains(QMMoleculeStructureDocumentClassName));
     EXPECT_FALSE(application().makeUntitledDatabaseDocumentError(&error));
+    EXPECT_TRUE(error.description.contains(QMDatabaseDocumentClassName));
+    error = {};
     EXPECT_FALSE(application().openUntitledDatabaseDocumentAndDisplay(true, false, &error));
-    EXPECT_EQ(error, platform::Error());
+    EXPECT_TRUE(error.description.contains(QMDatabaseDocumentClassName));
     EXPECT_FALSE(application().makeUntitledDocumentOfType(QStringLiteral("Sequence"), &error));
+    EXPECT_TRUE(application().documents().isEmpty());
+}
+
+TEST_F(QMAppControllerFactoriesTest, NewOfAKindWithoutMakerSaysWhy)
+{
+    application().newDatabaseDocument(nullptr);
+    ASSERT_EQ(alerts.records.size(), 1);
+    EXPECT_TRUE(alerts.records.first().alert.messageText.contains(QMDatabaseDocumentClassName));
     EXPECT_TRUE(application().documents().isEmpty());
 }
 

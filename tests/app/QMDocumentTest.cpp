@@ -41,7 +41,7 @@ public:
             m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(
                 this, name, document, [this](const Notification &notification) {
                     names.append(notification.name);
-                    userInfos.append(notification.userInfo.value_or(QVariantMap()));
+                    userInfos.append(notification.userInfo().value_or(QVariantMap()));
                 }));
     }
     QStringList names;

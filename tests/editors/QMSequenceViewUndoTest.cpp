@@ -176,4 +176,44 @@ TEST_F(QMSequenceViewUndoTest, ASelectionBeyondAShortenedSequenceIsClamped)
     EXPECT_EQ(view->selectedRange(), QMRange(0, 0));
 }
 
+// Two views of one record in one window: each change is one inverse, undone once.
+TEST_F(QMSequenceViewUndoTest, TwoViewsOfOneRecordRegisterOneUndoEntryPerChange)
+{
+    show("ACGTACGT");
+    TestSequenceView second(&window);
+    second.setUndoManager(&undoManager);
+    second.setSequence(sequence);
+    endEvent();
+    ASSERT_FALSE(undoManager.canUndo());
+    second.setSelectedRange({5, 1});
+
+    int changes = 0;
+    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        this, QMSequenceWillChange, sequence.get(),
+        [&changes](const platform::Notification &) { ++changes; });
+    view->setSelectedRange({2, 2});
+    view->insertText(QStringLiteral("TTT"));
+    sequence->setName(QStringLiteral("renamed"));
+    endEvent();
+    ASSERT_EQ(residuesOf(*sequence), "ACTTTACGT");
+
+    // A doubled entry would replace residues twice and corrupt them.
+    changes = 0;
+    undoManager.undo();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(residuesOf(*sequence), "ACGTACGT");
+    EXPECT_EQ(sequence->name(), QString());
+    // Each view has its own selection back.
+    EXPECT_EQ(view->selectedRange(), QMRange(2, 2));
+    EXPECT_EQ(second.selectedRange(), QMRange(5, 1));
+    EXPECT_FALSE(undoManager.canUndo());
+
+    changes = 0;
+    undoManager.redo();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(residuesOf(*sequence), "ACTTTACGT");
+    EXPECT_EQ(sequence->name(), QStringLiteral("renamed"));
+    EXPECT_FALSE(undoManager.canRedo());
+}
+
 } // namespace

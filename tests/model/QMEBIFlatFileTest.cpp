@@ -336,7 +336,7 @@ TEST(QMSequenceEbi, ParsingFillsTheRecord)
     SequenceChangeRecorder recorder(sequence);
     ASSERT_TRUE(sequence.parseData(kDatabaseEntry, "embl"));
     EXPECT_EQ(recorder.names(), QStringList({QMSequenceWillChange, QMSequenceDidChange}));
-    EXPECT_FALSE(recorder.notifications[0].userInfo);
+    EXPECT_FALSE(recorder.notifications[0].userInfo());
     EXPECT_EQ(sequence.name(), "X56734");
     EXPECT_EQ(sequence.database(), "PLN");
     EXPECT_TRUE(sequence.moleculeType().isMessengerRNA());
@@ -350,7 +350,7 @@ TEST(QMSequenceEbi, ParsingFillsTheRecord)
     sequence.objectInFeaturesAtIndex(1)->setKey("gene");
     ASSERT_EQ(recorder.notifications.size(), 2u);
     EXPECT_EQ(SequenceChangeRecorder::changeType(recorder.pairInfo()),
-              QMSequenceFeatureChangeType::modify);
+              textOfFeatureChangeType(QMSequenceFeatureChangeType::modify));
     EXPECT_EQ(SequenceChangeRecorder::indexes(recorder.pairInfo()), platform::IndexSet(1));
 
     // Parsing again replaces everything; too little data leaves the record cleared.

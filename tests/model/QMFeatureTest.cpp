@@ -49,11 +49,12 @@ public:
             m_tokens.push_back(center.addObserver(
                 this, name, &feature, [this, name](const platform::Notification &n) {
                     const QString kind = name == QMFeatureWillChangeNotification ? "will" : "did";
-                    events << (n.userInfo ? kind + ":" +
-                                                n.userInfo->value(QMFeatureChangePropertiesKey)
-                                                    .toStringList()
-                                                    .join(',')
-                                          : kind);
+                    events << (n.userInfo() ? kind + ":" +
+                                                  n.userInfo()
+                                                      ->value(QMFeatureChangePropertiesKey)
+                                                      .toStringList()
+                                                      .join(',')
+                                            : kind);
                 }));
         for (const QString &key : {QMFeatureProperty::key, QMFeatureProperty::location,
                                    QMFeatureProperty::qualifiers, QMFeatureProperty::displayName})

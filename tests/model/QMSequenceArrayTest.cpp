@@ -50,16 +50,17 @@ public:
         QStringList result;
         for (const auto &n : notifications) {
             QString text = n.name == QMSequenceArrayWillChange ? "will" : "did";
-            if (!n.userInfo)
+            if (!n.userInfo())
                 text += " all";
-            else if (n.userInfo->value(QMSequenceArrayMoleculeTypeChanged).toBool())
+            else if (n.userInfo()->value(QMSequenceArrayMoleculeTypeChanged).toBool())
                 text += " type";
             else
                 text += ' ' +
-                        n.userInfo->value(QMSequenceArrayChangeType)
+                        n.userInfo()
+                            ->value(QMSequenceArrayChangeType)
                             .toString()
                             .remove("QMSequenceArrayChangeType") +
-                        ' ' + n.userInfo->value(QMSequenceArrayChangeIndex).toString();
+                        ' ' + n.userInfo()->value(QMSequenceArrayChangeIndex).toString();
             result << text;
         }
         return result;
@@ -80,8 +81,8 @@ TEST(QMSequenceArray, AppendingPostsInsertAndMoleculeTypePairs)
     EXPECT_EQ(recorder.events(),
               QStringList({"will Insert 0", "will type", "did Insert 0", "did type"}));
     const auto &will = recorder.notifications[0];
-    EXPECT_EQ(will.userInfo, recorder.notifications[2].userInfo);
-    EXPECT_EQ(will.userInfo->value(QMSequenceArrayChangeIndex).value<quint32>(), 0u);
+    EXPECT_EQ(will.userInfo(), recorder.notifications[2].userInfo());
+    EXPECT_EQ(will.userInfo()->value(QMSequenceArrayChangeIndex).value<quint32>(), 0u);
     EXPECT_EQ(array.objectAtIndex(0), sequence);
     array.addObject(nullptr);
     EXPECT_EQ(array.count(), 1u);
@@ -121,7 +122,7 @@ TEST(QMSequenceArray, RelaysMemberChanges)
 
     second->setName("renamed");
     EXPECT_EQ(recorder.events(), QStringList({"will Mofidy 1", "did Mofidy 1"}));
-    EXPECT_EQ(recorder.notifications[0].userInfo->value(QMSequenceChangedPropertiesKey),
+    EXPECT_EQ(recorder.notifications[0].userInfo()->value(QMSequenceChangedPropertiesKey),
               QStringList{"name"});
 
     recorder.notifications.clear();
@@ -132,14 +133,14 @@ TEST(QMSequenceArray, RelaysMemberChanges)
     recorder.notifications.clear();
     first->insertData("A", 0);
     EXPECT_EQ(recorder.events(), QStringList({"will Mofidy 0", "did Mofidy 0"}));
-    EXPECT_TRUE(recorder.notifications[0].userInfo->contains(QMSequenceChangedRange));
+    EXPECT_TRUE(recorder.notifications[0].userInfo()->contains(QMSequenceChangedRange));
 
     // A complete change of a member carries no member entries but may change the type.
     recorder.notifications.clear();
     first->parseData("ACGT", "raw");
     EXPECT_EQ(recorder.events(),
               QStringList({"will Mofidy 0", "will type", "did Mofidy 0", "did type"}));
-    EXPECT_EQ(recorder.notifications[0].userInfo->size(), 2);
+    EXPECT_EQ(recorder.notifications[0].userInfo()->size(), 2);
 
     array.removeObjectAtIndex(0);
     recorder.notifications.clear();

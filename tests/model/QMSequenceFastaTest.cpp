@@ -134,10 +134,10 @@ TEST(QMSequenceFasta, ParsingTakesCaseAndGuessesInsideTheCompleteChange)
     EXPECT_FALSE(sequence.isUppercase());
     EXPECT_TRUE(sequence.moleculeType().isDNA());
     ASSERT_EQ(recorder.notifications.size(), 4u);
-    EXPECT_FALSE(recorder.notifications.front().userInfo.has_value());
-    EXPECT_EQ(recorder.notifications[1].userInfo,
+    EXPECT_FALSE(recorder.notifications.front().userInfo().has_value());
+    EXPECT_EQ(recorder.notifications[1].userInfo(),
               (QVariantMap{{QMSequenceChangedPropertiesKey, QStringList{"moleculeType"}}}));
-    EXPECT_FALSE(recorder.notifications.back().userInfo.has_value());
+    EXPECT_FALSE(recorder.notifications.back().userInfo().has_value());
 
     ASSERT_TRUE(sequence.parseData(">n\n" + QByteArray(200, '-') + "acgt", "fasta"));
     EXPECT_TRUE(sequence.isUppercase());

@@ -190,6 +190,11 @@ TEST(QMSequence, ResidueEditsReportRangeAndNewLength)
         e.edit(*sequence);
         ASSERT_EQ(recorder.notifications.size(), 2u);
         EXPECT_EQ(recorder.pairInfo(), residueInfo(e.range, e.newLength));
+        // Observers read the same change typed, without the map.
+        const QMSequenceChangePtr change = QMSequenceChange::of(recorder.notifications[0]);
+        EXPECT_TRUE(change->changesResidues());
+        EXPECT_EQ(change->changedRange(), e.range);
+        EXPECT_EQ(change->changedRangeNewLength(), e.newLength);
         EXPECT_EQ(QByteArray(sequence->bytes(), sequence->length()), e.after);
         EXPECT_TRUE(sequence->moleculeType().isUnknown());
     }
@@ -325,6 +330,10 @@ TEST_F(QMSequenceFeatures, ListOperationsReportIndexesAndChangeType)
         const auto info = recorder.pairInfo(2 * i);
         EXPECT_EQ(recorder.indexes(info), IndexSet(expected[i].index)) << i;
         EXPECT_EQ(recorder.changeType(info), expected[i].type) << i;
+        const QMSequenceChangePtr change = QMSequenceChange::of(recorder.notifications[2 * i]);
+        EXPECT_TRUE(change->changesFeatures()) << i;
+        EXPECT_EQ(change->changedFeatureIndexes(), IndexSet(expected[i].index)) << i;
+        EXPECT_EQ(textOfFeatureChangeType(change->featureChangeType()), expected[i].type) << i;
     }
     EXPECT_EQ(sequence->features(), QList<QMFeaturePtr>{b});
     EXPECT_EQ(sequence->countOfFeatures(), 1u);

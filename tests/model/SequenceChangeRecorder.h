@@ -34,8 +34,8 @@ public:
         const auto &did = notifications.at(first + 1);
         EXPECT_EQ(will.name, QMSequenceWillChange);
         EXPECT_EQ(did.name, QMSequenceDidChange);
-        EXPECT_EQ(will.userInfo, did.userInfo);
-        return will.userInfo;
+        EXPECT_EQ(will.userInfo(), did.userInfo());
+        return will.userInfo();
     }
     static platform::IndexSet indexes(const std::optional<QVariantMap> &info)
     {

@@ -33,7 +33,7 @@ TEST(NotificationCenter, TellsMissingUserInfoFromEmpty)
     NotificationCenter center;
     std::vector<std::optional<QVariantMap>> infos;
     auto token = center.addObserver(nullptr, kName, nullptr,
-                                    [&](const Notification &n) { infos.push_back(n.userInfo); });
+                                    [&](const Notification &n) { infos.push_back(n.userInfo()); });
     center.post(kName, &objectA);
     center.post(kName, &objectA, QVariantMap());
     center.post(kName, &objectA, QVariantMap{{"k", 1}});

@@ -70,7 +70,7 @@ public:
                     QString entry = name + QLatin1Char(' ') + kind;
                     if (kind == QStringLiteral("status"))
                         entry += QLatin1Char(' ') + QString::number(object->state());
-                    if (n.object != object || n.userInfo.has_value())
+                    if (n.object != object || n.userInfo().has_value())
                         entry += QStringLiteral(" (wrong object or user info)");
                     records.append(entry);
                 }));

@@ -262,6 +262,41 @@ TEST(QMCommandRunner, ProgramThatFailsToStartAfterLaunchEndsAsNotFound)
     EXPECT_EQ(runner->errorData(), (script + QStringLiteral(" command not found")).toUtf8());
 }
 
+// An executable file that is no program: the system refuses it with its own reason.
+TEST(QMCommandRunner, ProgramThatCannotBeStartedReportsTheCause)
+{
+    QTemporaryDir dir;
+    const QString garbage = writeFile(dir.filePath(QStringLiteral("garbage")), "\x01\x02\x03\n");
+    const QByteArray expected =
+        (garbage + QStringLiteral(" could not be started: Exec format error")).toUtf8();
+    Recorder recorder;
+    auto runner = QMCommandRunner::create();
+    runner->setDelegate(&recorder);
+    runner->setCommandPath(garbage);
+    EXPECT_EQ(runner->run(), 2147483647);
+    EXPECT_EQ(runner->errorData(), expected);
+    EXPECT_EQ(runner->exitStatus(), 2147483647);
+
+    ASSERT_TRUE(runner->launch());
+    ASSERT_TRUE(recorder.waitForEnd());
+    EXPECT_EQ(*recorder.endCode, 2147483647);
+    EXPECT_EQ(runner->errorData(), expected);
+}
+
+TEST(QMCommandRunner, ADelegateDestroyedWhileTheProgramRunsIsToldNothing)
+{
+    // Output and the end come after the delegate went; calling it would crash the test.
+    auto runner = childRunner(QStringLiteral("late-writer"), {QStringLiteral("200")});
+    auto recorder = std::make_unique<Recorder>();
+    runner->setDelegate(recorder.get());
+    ASSERT_TRUE(runner->launch());
+    recorder.reset();
+    EXPECT_EQ(runner->delegate(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !runner->isActive(); }));
+    EXPECT_EQ(runner->exitStatus(), 0);
+    EXPECT_EQ(runner->outputData()->size(), 1 << 20);
+}
+
 TEST(QMCommandRunner, BusyRunnerRefusesAndKeepsItsState)
 {
     Recorder recorder;

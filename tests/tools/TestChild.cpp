@@ -1,6 +1,9 @@
 #include "TestChild.h"
 
+#include "platform/DeviceWriting.h"
+
 #include <QCoreApplication>
+#include <QFile>
 
 #include <chrono>
 #include <cstdio>
@@ -22,13 +25,11 @@ void sleepMilliseconds(int milliseconds)
 
 void writeAll(int fd, const char *data, size_t length)
 {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written <= 0)
-            std::exit(99);
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
+    QFile stream;
+    if (!stream.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle) ||
+        !platform::writeAll(&stream, QByteArrayView(data, qsizetype(length))))
+        std::exit(99);
 }
 
 void writeText(int fd, const std::string &text)
