@@ -2,6 +2,7 @@
 
 #include "platform/PropertyList.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -20,6 +21,7 @@ const QString NameKey = QStringLiteral("Name");
 const QString DirectoryKey = QStringLiteral("Directory");
 const QString DeviceKey = QStringLiteral("Device");
 const QString InodeKey = QStringLiteral("Inode");
+const QString BirthKey = QStringLiteral("Birth");
 const QString KindKey = QStringLiteral("Kind");
 const QString Kind = QStringLiteral("FileAlias");
 
@@ -33,14 +35,21 @@ struct FileId
     bool isDirectory = false;
     quint64 device = 0;
     quint64 inode = 0;
+    // Milliseconds since the epoch; -1 where the file system keeps no creation time.
+    qint64 birth = -1;
 };
 
-FileId fileId(const QString &path)
+FileId fileId(const QString &path, bool withBirth = false)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
-    return {true, S_ISDIR(status.st_mode), quint64(status.st_dev), quint64(status.st_ino)};
+    FileId id{true, S_ISDIR(status.st_mode), quint64(status.st_dev), quint64(status.st_ino)};
+    if (withBirth) {
+        const QDateTime birth = QFileInfo(path).birthTime();
+        id.birth = birth.isValid() ? birth.toMSecsSinceEpoch() : -1;
+    }
+    return id;
 }
 
 QString homeRelative(const QString &path)
@@ -58,7 +67,7 @@ std::optional<FileAlias> FileAlias::withPath(const QString &path)
     if (path.isEmpty())
         return std::nullopt;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const FileId id = fileId(absolute);
+    const FileId id = fileId(absolute, true);
     if (!id.exists)
         return std::nullopt;
     FileAlias alias;
@@ -68,6 +77,7 @@ std::optional<FileAlias> FileAlias::withPath(const QString &path)
     alias.m_isDirectory = id.isDirectory;
     alias.m_device = id.device;
     alias.m_inode = id.inode;
+    alias.m_birth = id.birth;
     return alias;
 }
 
@@ -93,6 +103,7 @@ std::optional<FileAlias> FileAlias::withData(const QByteArray &data)
     alias.m_isDirectory = record.value(DirectoryKey).toBool();
     alias.m_device = record.value(DeviceKey).toULongLong();
     alias.m_inode = record.value(InodeKey).toULongLong();
+    alias.m_birth = record.value(BirthKey, -1).toLongLong();
     return alias;
 }
 
@@ -103,7 +114,8 @@ QByteArray FileAlias::data() const
                        {NameKey, m_name},
                        {DirectoryKey, m_isDirectory},
                        {DeviceKey, qint64(m_device)},
-                       {InodeKey, qint64(m_inode)}};
+                       {InodeKey, qint64(m_inode)},
+                       {BirthKey, m_birth}};
     if (!m_homeRelativePath.isEmpty())
         record.insert(HomeRelativePathKey, m_homeRelativePath);
     return PropertyList::toXMLData(record).value_or(QByteArray());
@@ -114,7 +126,13 @@ bool FileAlias::isTarget(const QString &path, bool requireInode) const
     const FileId id = fileId(path);
     if (!id.exists || id.isDirectory != m_isDirectory)
         return false;
-    return !requireInode || (id.device == m_device && id.inode == m_inode);
+    if (!requireInode)
+        return true;
+    if (id.device != m_device || id.inode != m_inode)
+        return false;
+    // An inode freed by a removal is soon given to a new file: the creation time tells.
+    const qint64 birth = fileId(path, true).birth;
+    return m_birth < 0 || birth < 0 || birth == m_birth;
 }
 
 QString FileAlias::path() const

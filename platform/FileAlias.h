@@ -13,7 +13,8 @@ namespace platform {
 // target lies inside it), the (device, inode) pair and the name, and resolves them in that
 // order: the path when something of the same kind still lies there, the home-relative path
 // under the current home folder, then a bounded search, near the old place and in the
-// home folder, for the recorded inode (a move or rename on the same disk) or, failing
+// home folder, for the recorded inode with its creation time (a move or rename on the same
+// disk; a reused inode has a new creation time) or, failing
 // that, the recorded name (close to the old place or in the home folder only).
 //
 // The data form is an XML property list of those values, so it can be stored in other
@@ -54,6 +55,7 @@ private:
     bool m_isDirectory = false;
     quint64 m_device = 0;
     quint64 m_inode = 0;
+    qint64 m_birth = -1;
 };
 
 } // namespace platform
