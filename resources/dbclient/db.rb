@@ -67,8 +67,15 @@ module DatabaseClient
     "#{key} #{text.to_s.gsub(/[\r\n]+/, ' ')}"
   end
 
+  # Query and BLAST output is read as Latin-1, the flat files' own encoding; the index
+  # keeps UTF-8.
+  def self.latin1_value(key, text)
+    value(key, text.to_s.encode(Encoding::ISO_8859_1, invalid: :replace, undef: :replace,
+                                                      replace: '?'))
+  end
+
   def self.emit(lines)
-    $stdout.write(lines.map { |line| "#{line}\n" }.join)
+    $stdout.write(lines.map { |line| "#{line.b}\n" }.join)
   end
 
   class Databank
@@ -126,8 +133,8 @@ module DatabaseClient
                DatabaseClient.value(':included', rows.size), ';']
       rows.each do |identifier, description, rank|
         score = best.nil? || best.zero? ? 100 : (100.0 * rank / best).round
-        lines.push('!hit', DatabaseClient.value(':identifier', identifier),
-                   DatabaseClient.value(':description', description),
+        lines.push('!hit', DatabaseClient.latin1_value(':identifier', identifier),
+                   DatabaseClient.latin1_value(':description', description),
                    ":score #{score}", ":database #{@name}", ';')
       end
       lines
@@ -230,8 +237,8 @@ module DatabaseClient
       lines = ['!hitcount', ":total #{hits.size}", ":included #{hits.size}", ';']
       describer = Describer.new(@folder, @name)
       hits.each do |id, hit|
-        lines.push('!hit', DatabaseClient.value(':identifier', id),
-                   DatabaseClient.value(':description', describer.description(id)),
+        lines.push('!hit', DatabaseClient.latin1_value(':identifier', id),
+                   DatabaseClient.latin1_value(':description', describer.description(id)),
                    ":length #{hit[:length]}", ":database #{@name}", *hit[:hsps].flatten, ';')
       end
       lines

@@ -120,6 +120,14 @@ protected:
         return package;
     }
 
+    // What the MRS index job adds to the environment.
+    static QMCommandRunner::Environment mrsEnvironment(const QString &package)
+    {
+        return {{"MRS_DATA_DIR", package + "/data"},
+                {"MRS_RAW_DIR", package + "/raw/"},
+                {"MRS_SCRIPT_DIR", QMAppController::pathForResource("mrs", QString())}};
+    }
+
     static ProgramRun indexWithMRS(const QString &package, const QMFileFormat *format,
                                    const QString &script = QString())
     {
@@ -127,10 +135,7 @@ protected:
         return run(QMQuarrowController::sharedInstance().pathToMRSCommand("mrs.pl"),
                    {"create", "-v", "-d", "database", "-s",
                     script.isNull() ? scriptName(format, scripts) : script},
-                   package,
-                   {{"MRS_DATA_DIR", package + "/data"},
-                    {"MRS_RAW_DIR", package + "/raw/"},
-                    {"MRS_SCRIPT_DIR", scripts}});
+                   package, mrsEnvironment(package));
     }
 
     static ProgramRun indexWithBLAST(const QString &package, const QMFileFormat *format,
@@ -394,10 +399,7 @@ TEST_F(DatabaseClientTest, FailedOrStoppedIndexBuildLeavesThePreviousIndex)
     runner->setDelegate(&delegate);
     runner->setCommandPath(QMQuarrowController::sharedInstance().pathToMRSCommand("mrs.pl"));
     runner->setArguments({"create", "-d", "database", "-s", "uniprot"});
-    runner->setEnvironmentAdditions(
-        {{"MRS_DATA_DIR", package + "/data"},
-         {"MRS_RAW_DIR", package + "/raw/"},
-         {"MRS_SCRIPT_DIR", QMAppController::pathForResource("mrs", QString())}});
+    runner->setEnvironmentAdditions(mrsEnvironment(package));
     runner->setStdinWriteMode(QMCommandRunnerStdinNull);
     ASSERT_TRUE(runner->launch());
     while (runner->isActive() || delegate.status < 0)
@@ -406,4 +408,25 @@ TEST_F(DatabaseClientTest, FailedOrStoppedIndexBuildLeavesThePreviousIndex)
     EXPECT_EQ(checksum(), before);
     EXPECT_EQ(QDir(package + "/data").entryList(QDir::Files | QDir::Hidden),
               QStringList{"database"});
+}
+
+TEST_F(DatabaseClientTest, Latin1TextOfTheFlatFilesReachesTheReaderUnchanged)
+{
+    const QString package = packages->makePackage("Accents.tdb", {{"Name", "Accents"}});
+    QFile rod(EmblFolder + "/rod.dat");
+    rod.open(QIODevice::ReadOnly);
+    QByteArray entry = rod.readAll();
+    entry = entry.left(entry.indexOf("\n//\n") + 4);
+    const qsizetype de = entry.indexOf("\nDE   ") + 1;
+    entry.replace(de, entry.indexOf("\nXX", de) - de, "DE   Prot\xe9ine kinase gr\xfcn");
+    QFile::link(packages->writeFile("accents.embl", entry), package + "/raw/database/file1.embl");
+    ASSERT_EQ(indexWithMRS(package, QMFileFormat::formatWithIdentifier("embl")).status, 0);
+
+    for (const QString &word : {QString::fromUtf8("prot\xc3\xa9ine"), QString("de:proteine")}) {
+        const auto hits = query(database(package), word).named("hit");
+        ASSERT_EQ(hits.size(), 1) << word.toStdString();
+        EXPECT_EQ(hits.first().value("description"),
+                  QString::fromLatin1("Prot\xe9ine kinase gr\xfcn"));
+    }
+    EXPECT_TRUE(fetch(database(package), "L48662").contains("Prot\xe9ine kinase gr\xfcn"));
 }
