@@ -54,6 +54,22 @@ QMNativeDatabaseFlatfile::withPlist(const QVariantMap &record)
                                                       : std::nullopt);
 }
 
+QList<std::shared_ptr<QMNativeDatabaseFlatfile>>
+QMNativeDatabaseFlatfile::flatfilesWithPlist(const QVariantList &files)
+{
+    QList<std::shared_ptr<QMNativeDatabaseFlatfile>> flatfiles;
+    for (const QVariant &item : files) {
+        if (item.typeId() == QMetaType::QVariantMap) {
+            flatfiles.append(withPlist(item.toMap()));
+        } else if (item.typeId() == QMetaType::QByteArray) {
+            if (const auto alias = platform::FileAlias::withData(item.toByteArray()))
+                flatfiles.append(std::make_shared<QMNativeDatabaseFlatfile>(
+                    alias, QMFlatfileStatusPending, alias->URL(), std::nullopt));
+        }
+    }
+    return flatfiles;
+}
+
 QMNativeDatabaseFlatfile::QMNativeDatabaseFlatfile(
     const std::optional<platform::FileAlias> &alias, const QString &indexStatus,
     const QUrl &recordedURL, const std::optional<QVariantMap> &recordedAttributes)

@@ -2,6 +2,7 @@
 
 #include "platform/FileAlias.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -32,8 +33,12 @@ public:
     // None when nothing exists there to refer to.
     static std::shared_ptr<QMNativeDatabaseFlatfile> flatfileWithFileURL(const QUrl &url);
     static std::shared_ptr<QMNativeDatabaseFlatfile> flatfileAtPath(const QString &path);
-    // Values of the wrong kind are left out; none without any value at all.
+    // Values of the wrong kind are left out.
     static std::shared_ptr<QMNativeDatabaseFlatfile> withPlist(const QVariantMap &record);
+    // The raw files of an info's "Files": records, or plain alias data (status "Pending");
+    // items of any other kind are skipped.
+    static QList<std::shared_ptr<QMNativeDatabaseFlatfile>>
+    flatfilesWithPlist(const QVariantList &files);
 
     QMNativeDatabaseFlatfile(const std::optional<platform::FileAlias> &alias,
                              const QString &indexStatus, const QUrl &recordedURL,

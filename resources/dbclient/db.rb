@@ -290,10 +290,10 @@ module DatabaseClient
   end
 end
 
-# Ends a running BLAST program with the script.
+# Ends a running BLAST program with the script; the exit still removes the query file.
 Signal.trap('TERM') do
   Process.kill('TERM', DatabaseClient.child) if DatabaseClient.child
-  exit!(143)
+  exit(143)
 end
 $stdout.binmode
 begin

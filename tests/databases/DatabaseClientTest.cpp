@@ -14,9 +14,14 @@
 #include "tools/QMQuarrowController.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -429,4 +434,50 @@ TEST_F(DatabaseClientTest, Latin1TextOfTheFlatFilesReachesTheReaderUnchanged)
                   QString::fromLatin1("Prot\xe9ine kinase gr\xfcn"));
     }
     EXPECT_TRUE(fetch(database(package), "L48662").contains("Prot\xe9ine kinase gr\xfcn"));
+}
+
+TEST_F(DatabaseClientTest, StoppedClientEndsTheProgramItRuns)
+{
+    // A BLAST program that only waits, found first on the path.
+    const QString pidFile = packages->path("fake/blastn.pid");
+    const QString fake = packages->writeFile("fake/blastn", "#!/bin/sh\necho $$ > \"$PIDFILE\"\n"
+                                                            "exec sleep 60\n");
+    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", packages->path("fake") + ":" + environment.value("PATH"));
+    environment.insert("PIDFILE", pidFile);
+    QDir().mkpath(packages->path("fake/tmp"));
+    environment.insert("TMPDIR", packages->path("fake/tmp"));
+
+    const auto link = *database(emblPackage)->linkForOperation(QMDatabaseOperationBLAST);
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(QMAppController::pathForResource("dbclient", QString()) + "/db.rb",
+                 {link.actionString(), link.identifier(), "blastn"});
+    ASSERT_TRUE(client.waitForStarted());
+    client.write("ACGTACGTACGT");
+    client.waitForBytesWritten();
+    client.closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    while (QFileInfo(pidFile).size() == 0 && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t program = pid_t(file.readAll().trimmed().toInt());
+    ASSERT_GT(program, 0);
+
+    ::kill(pid_t(client.processId()), SIGTERM);
+    ASSERT_TRUE(client.waitForFinished(5000));
+    EXPECT_NE(client.exitCode(), 0);
+    EXPECT_TRUE(QDir(packages->path("fake/tmp")).isEmpty()) << "the query file stays behind";
+    // Gone, or a zombie waiting for whoever inherited it.
+    const auto running = [program] {
+        QFile stat(QString("/proc/%1/stat").arg(program));
+        return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    };
+    timer.restart();
+    while (running() && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(running());
 }

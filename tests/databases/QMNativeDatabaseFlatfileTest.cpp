@@ -45,6 +45,21 @@ TEST(QMNativeDatabaseFlatfileTest, RecordRoundTripKeepsOnlyValuesOfTheirKind)
     EXPECT_TRUE(partial->recordedAttributes().has_value());
 }
 
+TEST(QMNativeDatabaseFlatfileTest, FilesOfAnInfoAreRecordsOrPlainAliasData)
+{
+    PackageFixture files;
+    const QString a = files.writeFile("a.embl", "A"), b = files.writeFile("b.embl", "B");
+    auto saved = QMNativeDatabaseFlatfile::flatfileAtPath(a);
+    saved->setIndexStatus(QMFlatfileStatusSuccess);
+    const QVariantList list{saved->plistRepresentation(), platform::FileAlias::withPath(b)->data(),
+                            42, QByteArray("junk")};
+    const auto flatfiles = QMNativeDatabaseFlatfile::flatfilesWithPlist(list);
+    ASSERT_EQ(flatfiles.size(), 2);
+    EXPECT_EQ(flatfiles[0]->indexStatus(), QMFlatfileStatusSuccess);
+    EXPECT_EQ(flatfiles[1]->indexStatus(), QMFlatfileStatusPending);
+    EXPECT_EQ(flatfiles[1]->path(), b);
+}
+
 TEST(QMNativeDatabaseFlatfileTest, ChangesAfterTheLastSaveShow)
 {
     PackageFixture files;
