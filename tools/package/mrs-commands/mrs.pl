@@ -21,12 +21,13 @@ require 'sqlite3'
 module MRS
   class Failure < StandardError; end
 
-  # Line-code columns of the flat-file formats: the text of a field line starts after them.
+  # Per reader: the BioRuby class, the line-code columns (a field line's text starts after
+  # them) and the line that begins the sequence, which holds no field and is not parsed.
   READERS = {
-    'embl' => [Bio::EMBL, 5],
-    'sprot' => [Bio::SPTR, 5],
-    'genbank' => [Bio::GenBank, 12],
-    'fasta' => [Bio::FastaFormat, 0]
+    'embl' => [Bio::EMBL, 5, /^SQ   /],
+    'sprot' => [Bio::SPTR, 5, /^SQ   /],
+    'genbank' => [Bio::GenBank, 12, /^ORIGIN/],
+    'fasta' => [Bio::FastaFormat, 0, nil]
   }.freeze
 
   # A parser file: "reader NAME" and "field NAME CODE..." lines; "#" starts a comment.
@@ -51,6 +52,13 @@ module MRS
 
     def entry_class = READERS[@reader][0]
     def tag_width = READERS[@reader][1]
+
+    # The entry as BioRuby reads it, without its sequence lines.
+    def entry(raw)
+      marker = READERS[@reader][2]
+      start = marker && raw.index(marker)
+      entry_class.new(start ? raw[0, start] : raw)
+    end
 
     private
 
@@ -121,6 +129,7 @@ module MRS
       @db.execute_batch(<<~SQL)
         PRAGMA journal_mode = OFF;
         PRAGMA synchronous = OFF;
+        PRAGMA cache_size = -262144;
         CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);
         CREATE TABLE entry(id INTEGER PRIMARY KEY, identifier TEXT NOT NULL,
                            description TEXT NOT NULL, text BLOB NOT NULL);
@@ -229,7 +238,6 @@ module MRS
     begin
       raw_files(raw).each do |path|
         puts path
-        $stdout.flush
         parse_file(path, parser, builder)
       end
       puts 'Parsing done'
@@ -243,8 +251,9 @@ module MRS
   def self.parse_file(path, parser, builder)
     File.open(path, 'rb') do |io|
       flatfile = Bio::FlatFile.new(parser.entry_class, io)
-      while (entry = flatfile.next_entry)
-        builder.add(Entry.new(parser, entry), flatfile.entry_raw)
+      flatfile.raw = true
+      while (raw = flatfile.next_entry)
+        builder.add(Entry.new(parser, parser.entry(raw)), raw)
       end
     end
   rescue Bio::FlatFile::UnknownDataFormatError, SystemCallError, IOError => e
@@ -253,7 +262,8 @@ module MRS
 end
 
 Signal.trap('TERM') { raise SignalException, 'TERM' }
-$stdout.sync = false
+# Progress lines reach the index job as they happen.
+$stdout.sync = true
 begin
   MRS.run(ARGV)
 rescue MRS::Failure => e
