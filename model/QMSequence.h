@@ -102,8 +102,17 @@ public:
     static QString recommendedNucleicFormatIdentifier();
     static QString recommendedProteinFormatIdentifier();
 
-    // A new record parsed from data; none when parsing fails.
+    // A new record parsed from data; none when parsing fails. Nobody can observe a record
+    // before it is handed out, so reading it posts nothing.
     static QMSequencePtr withData(const QByteArray &data, const QString &format);
+    // A new record of the FASTA entry from entry to entryEnd, two places in buffer, read as
+    // withData reads it but in place: its residues are moved to the entry's start and the
+    // record shares buffer's block for them, so the records of one file cost no residue
+    // allocations and the file's bytes are not held twice. The entry's bytes are rewritten,
+    // so the caller must hold the buffer alone (none of its bytes after the entry shared)
+    // and must not use the entry afterwards. None when the entry is no FASTA entry.
+    static QMSequencePtr withFastaEntryInPlace(const QByteArray &buffer, char *entry,
+                                               char *entryEnd);
     // A new record with copies of the fields and of the features. With copyData false the
     // residues are shared until either record edits them (implicit sharing), so no record
     // sees the other's edits.
@@ -183,6 +192,8 @@ public:
     // The residue letters editors accept for this type, in the record's letter case.
     const platform::CharacterSet &validCharacters() const;
     void guessType();
+    // What guessType would set; none when it would leave the type as it is.
+    std::optional<QMMoleculeType> guessedType() const;
 
     // Equal fields, features and residue bytes; the letter-case flag does not count.
     bool isEqualToSequence(const QMSequence &sequence) const;
@@ -220,6 +231,11 @@ private:
 
     bool parseInFormat(const QByteArray &data, const QString &format);
     void takeCaseFromResidues();
+    // The letter case and the guess of a parse, for a record nobody observes yet.
+    void finishFreshRead();
+    // Name, database and description of the header at begin; answers the header's end, or
+    // none when the text does not begin a FASTA entry.
+    const char *readFastaHeader(const char *begin, const char *end);
 
     void setText(QString &field, const QString &key, const QString &value);
     void setList(QStringList &field, const QString &key, const QStringList &value);

@@ -61,6 +61,23 @@ qsizetype nextEntryEnd(const QByteArray &data, qsizetype from)
     return -1;
 }
 
+// Calls read with the start and end of every FASTA entry: one begins at the start of the
+// text and at every ">" that follows a CR or LF. Stops at the first entry read refuses.
+template <typename Char, typename Read> bool forEachFastaEntry(Char *begin, Char *end, Read read)
+{
+    for (Char *start = begin; start < end;) {
+        Char *next = start + 1;
+        while ((next = static_cast<Char *>(std::memchr(next, '>', size_t(end - next)))) &&
+               !isLineBreak(next[-1]))
+            ++next;
+        Char *entryEnd = next ? next : end;
+        if (!read(start, entryEnd))
+            return false;
+        start = entryEnd;
+    }
+    return true;
+}
+
 } // namespace
 
 QMSequenceArray::QMSequenceArray() = default;
@@ -101,7 +118,29 @@ QMSequenceArrayPtr QMSequenceArray::arrayWithObject(const QMSequencePtr &sequenc
 QMSequenceArrayPtr QMSequenceArray::arrayWithData(const QByteArray &data, const QString &format)
 {
     QMSequenceArrayPtr array = QMSequenceArray::array();
-    return array->parseData(data, format) ? array : nullptr;
+    return array->readEntries(
+               data, format,
+               [&](const QMSequencePtr &sequence) { array->appendUnobserved(sequence); })
+               ? array
+               : nullptr;
+}
+
+QMSequenceArrayPtr QMSequenceArray::arrayTakingData(QByteArray &data, const QString &format)
+{
+    // Every entry begins with ">" and only a last one of that byte alone would fail, so
+    // beyond this test none can fail once the bytes are being rewritten.
+    const qsizetype size = data.size();
+    if (format != kFasta || size < 2 || data.at(0) != '>' ||
+        (data.at(size - 1) == '>' && isLineBreak(data.at(size - 2))))
+        return arrayWithData(data, format);
+    QMSequenceArrayPtr array = QMSequenceArray::array();
+    char *bytes = data.data();
+    forEachFastaEntry(bytes, bytes + data.size(), [&](char *start, char *end) {
+        array->appendUnobserved(QMSequence::withFastaEntryInPlace(data, start, end));
+        return true;
+    });
+    data = QByteArray();
+    return array;
 }
 
 QMSequenceArrayPtr QMSequenceArray::withSequenceArray(const QMSequenceArray &array,
@@ -407,56 +446,61 @@ void QMSequenceArray::setMoleculeType(const QMMoleculeType &moleculeType)
 
 bool QMSequenceArray::parseEBIData(const QByteArray &data)
 {
-    removeAllObjects();
-    if (data.size() < 6)
-        return false;
-    qsizetype start = 0;
-    for (qsizetype end; (end = nextEntryEnd(data, start)) >= 0; start = end + 2) {
-        // The entry is read in place: the record keeps none of the data's bytes.
-        const QByteArray entry = QByteArray::fromRawData(data.constData() + start, end + 2 - start);
-        QMSequencePtr sequence = QMSequence::withData(entry, kEmbl);
-        if (!sequence) {
-            removeAllObjects();
-            return false;
-        }
-        addObject(sequence);
-    }
-    return !m_sequences.isEmpty();
+    return parseEntries(data, kEmbl);
 }
 
 bool QMSequenceArray::parseFastaData(const QByteArray &data)
 {
-    removeAllObjects();
-    if (data.size() < 2)
-        return false;
-    const char *begin = data.constData();
-    const char *end = begin + data.size();
-    for (const char *start = begin; start < end;) {
-        const char *next = start + 1;
-        while ((next = static_cast<const char *>(std::memchr(next, '>', size_t(end - next)))) &&
-               !isLineBreak(next[-1]))
-            ++next;
-        const char *entryEnd = next ? next : end;
-        QMSequencePtr sequence =
-            QMSequence::withData(QByteArray::fromRawData(start, entryEnd - start), kFasta);
-        if (!sequence) {
-            removeAllObjects();
-            return false;
-        }
-        addObject(sequence);
-        start = entryEnd;
-    }
-    return true;
+    return parseEntries(data, kFasta);
 }
 
 bool QMSequenceArray::parseRawData(const QByteArray &data)
 {
+    return parseEntries(data, kRaw);
+}
+
+bool QMSequenceArray::parseEntries(const QByteArray &data, const QString &format)
+{
     removeAllObjects();
-    QMSequencePtr sequence = QMSequence::withData(data, kRaw);
-    if (!sequence)
+    const bool parsed =
+        readEntries(data, format, [this](const QMSequencePtr &sequence) { addObject(sequence); });
+    if (!parsed)
+        removeAllObjects();
+    return parsed;
+}
+
+void QMSequenceArray::appendUnobserved(const QMSequencePtr &sequence)
+{
+    m_sequences.append(sequence);
+    startObserving(sequence);
+}
+
+bool QMSequenceArray::readEntries(const QByteArray &data, const QString &format,
+                                  const std::function<void(const QMSequencePtr &)> &add)
+{
+    // Each entry is read in place: the records keep none of the data's bytes.
+    const auto read = [&](const char *start, const char *end) {
+        const QMSequencePtr sequence =
+            QMSequence::withData(QByteArray::fromRawData(start, end - start), format);
+        if (sequence)
+            add(sequence);
+        return bool(sequence);
+    };
+    if (format == kRaw) {
+        const QMSequencePtr sequence = QMSequence::withData(data, kRaw);
+        add(sequence);
+        return true;
+    }
+    if (format == kFasta)
+        return data.size() >= 2 &&
+               forEachFastaEntry(data.constData(), data.constData() + data.size(), read);
+    if ((format != kEmbl && format != kSwissprot) || data.size() < 6)
         return false;
-    addObject(sequence);
-    return true;
+    qsizetype start = 0;
+    for (qsizetype end; (end = nextEntryEnd(data, start)) >= 0; start = end + 2)
+        if (!read(data.constData() + start, data.constData() + end + 2))
+            return false;
+    return start > 0;
 }
 
 // Queries

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,11 +56,27 @@ QString kindOf(mode_t mode)
     return QStringLiteral("it is not a regular file.");
 }
 
+// A large buffer's pages are made in one call instead of one fault each while read() fills
+// them; kernels before 5.14 refuse the advice, and the faults happen as before.
+void populate(QByteArray &data)
+{
+    constexpr int populateWrite = 23; // MADV_POPULATE_WRITE, newer than the C library headers
+    constexpr qsizetype worthwhile = qsizetype(4) << 20;
+    if (data.size() < worthwhile)
+        return;
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr start = quintptr(data.data());
+    const quintptr begin = (start + page - 1) & ~(page - 1);
+    const quintptr end = (start + quintptr(data.size())) & ~(page - 1);
+    ::madvise(reinterpret_cast<void *>(begin), end - begin, populateWrite);
+}
+
 // Reads to the end of the file; files that report no size (some kernel files) and files
 // that grow while being read are taken in growing steps, up to maximumSize.
 std::optional<QByteArray> readAll(int fd, qint64 expected, qint64 maximumSize, int *failure)
 {
     QByteArray data(qsizetype(expected), Qt::Uninitialized);
+    populate(data);
     qint64 filled = 0;
     for (;;) {
         if (filled == data.size()) {

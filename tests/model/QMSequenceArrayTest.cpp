@@ -405,3 +405,66 @@ TEST(QMSequenceArray, AlignmentText)
 }
 
 } // namespace
+
+// The fields a FASTA reader sets, to compare two ways of reading.
+QString fastaFields(const QMSequence &sequence)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(sequence.database(), sequence.name(), sequence.descriptiveInformation(),
+             QString::fromLatin1(sequence.dataWithCharactersInRange({0, sequence.length()})),
+             sequence.moleculeType().string())
+        .arg(sequence.isUppercase());
+}
+
+TEST(QMSequenceArray, TakingTheDataReadsAsParsingAndSharesTheBlock)
+{
+    const QByteArray texts[] = {
+        ">db:a first entry\nACGTACGTAC\nAC>GT\n>b\r\nttttgggccc aaa\r\n>c\n>d\n",
+        // Lines long enough for whole blocks, the output lagging less than a block.
+        ">x\n" + QByteArray(40, 'A') + "\n" + QByteArray(33, 'C') + " \n" + QByteArray(70, 'G'),
+        ">p protein\nMKVLAAGIVEMKVLAAGIVE\n>q:r:s three parts\n-*acgu\n",
+        ">only",
+    };
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QMSequenceArray parsed;
+        ASSERT_TRUE(parsed.parseData(text, "fasta"));
+        QByteArray data(text.constData(), text.size());
+        const QMSequenceArrayPtr taken = QMSequenceArray::arrayTakingData(data, "fasta");
+        ASSERT_TRUE(taken);
+        EXPECT_TRUE(data.isEmpty());
+        ASSERT_EQ(taken->count(), parsed.count());
+        for (quint32 i = 0; i < parsed.count(); ++i)
+            EXPECT_EQ(fastaFields(*taken->objectAtIndex(i)), fastaFields(*parsed.objectAtIndex(i)));
+    }
+
+    // Records sharing one block still change alone, and relay their changes.
+    QByteArray data = ">a\nAAAA\n>b\nCCCC\n";
+    const QMSequenceArrayPtr array = QMSequenceArray::arrayTakingData(data, "fasta");
+    ASSERT_TRUE(array);
+    ArrayChangeRecorder recorder(*array);
+    array->objectAtIndex(0)->insertData("GG", 2);
+    EXPECT_EQ(array->objectAtIndex(0)->dataWithCharactersInRange({0, 6}), "AAGGAA");
+    EXPECT_EQ(array->objectAtIndex(1)->dataWithCharactersInRange({0, 4}), "CCCC");
+    EXPECT_EQ(recorder.events().size(), 2);
+}
+
+TEST(QMSequenceArray, TakingDataThatDoesNotReadLeavesIt)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {"ACGT\n>a\nAC\n", "fasta"},
+        {">a\nACGT\n>", "fasta"},
+        {"ACGT", "genbank"},
+    };
+    for (const auto &[text, format] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QByteArray data = text;
+        EXPECT_FALSE(QMSequenceArray::arrayTakingData(data, format));
+        EXPECT_EQ(data, text);
+    }
+    QByteArray embl = "ID   X1; SV 1; linear; DNA; STD; UNC; 4 BP.\nSQ   Sequence 4 BP;\n"
+                      "     acgt                                                      4\n//\n";
+    const QMSequenceArrayPtr entries = QMSequenceArray::arrayTakingData(embl, "embl");
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->objectAtIndex(0)->name(), "X1");
+}
