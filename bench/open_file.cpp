@@ -4,12 +4,13 @@
 // run cannot be mistaken for one that read nothing, and the time and peak memory of the
 // open itself. bench/compare.sh times the whole process against other programs.
 //
-//   open_file [--features] [--type COUNT] FILE
+//   open_file [--features] [--type COUNT] [--close] FILE
 //
 // --features asks every record for its features, as a window listing them would, so that
 // they are all made. --type types COUNT residues, one keystroke each, into the middle of the
 // opened sequence through an editor view (offscreen) and prints the first keystroke's time
-// and the median of the others.
+// and the median of the others. --close closes the document and lets every record go before
+// the process ends, and prints how long that took; without it the process ends at once.
 
 #include "editors/QMSequenceDocument.h"
 #include "editors/QMSequenceView.h"
@@ -98,7 +99,7 @@ std::vector<double> typeResidues(const QMSequencePtr &sequence, int count)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: open_file [--features] [--type COUNT] FILE\n");
+    std::fprintf(stderr, "usage: open_file [--features] [--type COUNT] [--close] FILE\n");
     return 2;
 }
 
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
                                                                : new QCoreApplication(argc, argv));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool features = arguments.removeAll(QStringLiteral("--features")) > 0;
+    const bool closing = arguments.removeAll(QStringLiteral("--close")) > 0;
     int keystrokes = 0;
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--type")); at >= 0) {
         if (at + 1 >= arguments.size())
@@ -134,9 +136,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     platform::Error error;
-    const std::shared_ptr<platform::Document> document =
+    std::shared_ptr<platform::Document> document =
         controller.makeDocumentWithContentsOfURL(QUrl::fromLocalFile(path), type, &error);
-    const auto sequenceDocument = std::dynamic_pointer_cast<QMSequenceDocument>(document);
+    auto sequenceDocument = std::dynamic_pointer_cast<QMSequenceDocument>(document);
     if (!sequenceDocument) {
         std::fprintf(stderr, "open_file: %s\n", qPrintable(error.description));
         return 1;
@@ -161,5 +163,18 @@ int main(int argc, char **argv)
         std::printf("first_keystroke_ms=%.2f later_keystroke_median_ms=%.2f length=%u\n", first,
                     median, sequence->length());
     }
+    if (!closing) {
+        // Letting go of what was read is the cost of closing the document, not of opening
+        // it: the process ends at once, as it would after a crash-free quit that frees
+        // nothing.
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    timer.restart();
+    document->close();
+    sequenceDocument.reset();
+    document.reset();
+    QCoreApplication::processEvents();
+    std::printf("close_ms=%.1f\n", milliseconds(timer));
     return 0;
 }

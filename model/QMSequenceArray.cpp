@@ -1,10 +1,13 @@
 #include "model/QMSequenceArray.h"
 
 #include "platform/Latin1.h"
+#include "platform/ParallelWork.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 using platform::NotificationCenter;
 
@@ -78,6 +81,65 @@ template <typename Char, typename Read> bool forEachFastaEntry(Char *begin, Char
     return true;
 }
 
+// Where the first FASTA entry at or after the given place begins; size when none does.
+qsizetype fastaEntryAfter(const char *bytes, qsizetype size, qsizetype at)
+{
+    for (; at < size; ++at) {
+        const void *found = std::memchr(bytes + at, '>', size_t(size - at));
+        if (!found)
+            return size;
+        at = static_cast<const char *>(found) - bytes;
+        if (at > 0 && isLineBreak(bytes[at - 1]))
+            return at;
+    }
+    return size;
+}
+
+// A large text is read by a few threads, each a run of whole entries: the runs start where
+// entries start, near equal parts of the text, and end where the next run starts (or at the
+// text's end). boundaryAfter answers where the first entry at or after a place starts.
+constexpr qsizetype kSmallestRun = qsizetype(8) << 20;
+constexpr qsizetype kMostRuns = 4;
+
+template <typename Boundary>
+std::vector<qsizetype> runBounds(qsizetype size, Boundary boundaryAfter)
+{
+    const qsizetype runs = std::clamp<qsizetype>(size / kSmallestRun, 1, kMostRuns);
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype i = 1; i < runs; ++i) {
+        const qsizetype bound = boundaryAfter(size / runs * i);
+        if (bound > bounds.back() && bound < size)
+            bounds.push_back(bound);
+    }
+    bounds.push_back(size);
+    return bounds;
+}
+
+// The records of all runs in order; none when a run fails. readRun(begin, end, records)
+// appends the records of the entries from begin to end and answers false when one fails.
+// Each run makes records nobody observes yet and that post nothing, so the threads share
+// nothing they write.
+template <typename ReadRun>
+std::optional<QList<QMSequencePtr>> readRuns(const std::vector<qsizetype> &bounds, ReadRun readRun)
+{
+    const qsizetype runs = qsizetype(bounds.size()) - 1;
+    std::vector<QList<QMSequencePtr>> parts(static_cast<size_t>(runs));
+    std::vector<char> read(static_cast<size_t>(runs), 0);
+    platform::runInParallel(runs, [&](qsizetype i) {
+        read[size_t(i)] = readRun(bounds[size_t(i)], bounds[size_t(i) + 1], parts[size_t(i)]);
+    });
+    if (std::find(read.cbegin(), read.cend(), 0) != read.cend())
+        return std::nullopt;
+    QList<QMSequencePtr> records = std::move(parts.front());
+    qsizetype total = 0;
+    for (const QList<QMSequencePtr> &part : parts)
+        total += part.size();
+    records.reserve(total);
+    for (size_t i = 1; i < parts.size(); ++i)
+        records.append(parts[i]);
+    return records;
+}
+
 } // namespace
 
 QMSequenceArray::QMSequenceArray() = default;
@@ -117,12 +179,12 @@ QMSequenceArrayPtr QMSequenceArray::arrayWithObject(const QMSequencePtr &sequenc
 
 QMSequenceArrayPtr QMSequenceArray::arrayWithData(const QByteArray &data, const QString &format)
 {
+    std::optional<QList<QMSequencePtr>> records = readEntries(data, format);
+    if (!records)
+        return nullptr;
     QMSequenceArrayPtr array = QMSequenceArray::array();
-    return array->readEntries(
-               data, format,
-               [&](const QMSequencePtr &sequence) { array->appendUnobserved(sequence); })
-               ? array
-               : nullptr;
+    array->adoptUnobserved(std::move(*records));
+    return array;
 }
 
 QMSequenceArrayPtr QMSequenceArray::arrayTakingData(QByteArray &data, const QString &format)
@@ -133,12 +195,19 @@ QMSequenceArrayPtr QMSequenceArray::arrayTakingData(QByteArray &data, const QStr
     if (format != kFasta || size < 2 || data.at(0) != '>' ||
         (data.at(size - 1) == '>' && isLineBreak(data.at(size - 2))))
         return arrayWithData(data, format);
-    QMSequenceArrayPtr array = QMSequenceArray::array();
     char *bytes = data.data();
-    forEachFastaEntry(bytes, bytes + data.size(), [&](char *start, char *end) {
-        array->appendUnobserved(QMSequence::withFastaEntryInPlace(data, start, end));
-        return true;
-    });
+    const std::vector<qsizetype> bounds =
+        runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); });
+    std::optional<QList<QMSequencePtr>> records =
+        readRuns(bounds, [&](qsizetype begin, qsizetype end, QList<QMSequencePtr> &run) {
+            // Each run rewrites only its own entries.
+            return forEachFastaEntry(bytes + begin, bytes + end, [&](char *start, char *stop) {
+                run.append(QMSequence::withFastaEntryInPlace(data, start, stop));
+                return true;
+            });
+        });
+    QMSequenceArrayPtr array = QMSequenceArray::array();
+    array->adoptUnobserved(std::move(*records));
     data = QByteArray();
     return array;
 }
@@ -462,45 +531,68 @@ bool QMSequenceArray::parseRawData(const QByteArray &data)
 bool QMSequenceArray::parseEntries(const QByteArray &data, const QString &format)
 {
     removeAllObjects();
-    const bool parsed =
-        readEntries(data, format, [this](const QMSequencePtr &sequence) { addObject(sequence); });
-    if (!parsed)
-        removeAllObjects();
-    return parsed;
-}
-
-void QMSequenceArray::appendUnobserved(const QMSequencePtr &sequence)
-{
-    m_sequences.append(sequence);
-    startObserving(sequence);
-}
-
-bool QMSequenceArray::readEntries(const QByteArray &data, const QString &format,
-                                  const std::function<void(const QMSequencePtr &)> &add)
-{
-    // Each entry is read in place: the records keep none of the data's bytes.
-    const auto read = [&](const char *start, const char *end) {
-        const QMSequencePtr sequence =
-            QMSequence::withData(QByteArray::fromRawData(start, end - start), format);
-        if (sequence)
-            add(sequence);
-        return bool(sequence);
-    };
-    if (format == kRaw) {
-        const QMSequencePtr sequence = QMSequence::withData(data, kRaw);
-        add(sequence);
-        return true;
-    }
-    if (format == kFasta)
-        return data.size() >= 2 &&
-               forEachFastaEntry(data.constData(), data.constData() + data.size(), read);
-    if ((format != kEmbl && format != kSwissprot) || data.size() < 6)
+    const std::optional<QList<QMSequencePtr>> records = readEntries(data, format);
+    if (!records)
         return false;
-    qsizetype start = 0;
-    for (qsizetype end; (end = nextEntryEnd(data, start)) >= 0; start = end + 2)
-        if (!read(data.constData() + start, data.constData() + end + 2))
+    for (const QMSequencePtr &sequence : *records)
+        addObject(sequence);
+    return true;
+}
+
+void QMSequenceArray::adoptUnobserved(QList<QMSequencePtr> &&sequences)
+{
+    m_sequences = std::move(sequences);
+    for (const QMSequencePtr &sequence : std::as_const(m_sequences))
+        startObserving(sequence);
+}
+
+std::optional<QList<QMSequencePtr>> QMSequenceArray::readEntries(const QByteArray &data,
+                                                                 const QString &format)
+{
+    const char *bytes = data.constData();
+    const qsizetype size = data.size();
+    // Each entry is read in place: the records keep none of the data's bytes.
+    const auto read = [&](const char *start, const char *end, QList<QMSequencePtr> &run) {
+        QMSequencePtr sequence =
+            QMSequence::withData(QByteArray::fromRawData(start, end - start), format);
+        if (!sequence)
             return false;
-    return start > 0;
+        run.append(std::move(sequence));
+        return true;
+    };
+    if (format == kRaw)
+        return QList<QMSequencePtr>{QMSequence::withData(data, kRaw)};
+    if (format == kFasta) {
+        if (size < 2)
+            return std::nullopt;
+        return readRuns(
+            runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); }),
+            [&](qsizetype begin, qsizetype end, QList<QMSequencePtr> &run) {
+                return forEachFastaEntry(
+                    bytes + begin, bytes + end,
+                    [&](const char *start, const char *stop) { return read(start, stop, run); });
+            });
+    }
+    if ((format != kEmbl && format != kSwissprot) || size < 6)
+        return std::nullopt;
+    const auto entryAfter = [&](qsizetype at) {
+        const qsizetype end = nextEntryEnd(data, at);
+        return end < 0 ? size : end + 2;
+    };
+    std::optional<QList<QMSequencePtr>> records =
+        readRuns(runBounds(size, entryAfter), [&](qsizetype begin, qsizetype runEnd,
+                                                  QList<QMSequencePtr> &run) {
+            for (qsizetype end; (end = nextEntryEnd(data, begin)) >= 0 && end + 2 <= runEnd;
+                 begin = end + 2) {
+                if (!read(bytes + begin, bytes + end + 2, run))
+                    return false;
+            }
+            return true;
+        });
+    // At least one entry.
+    if (records && records->isEmpty())
+        return std::nullopt;
+    return records;
 }
 
 // Queries

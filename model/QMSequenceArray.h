@@ -135,14 +135,15 @@ public:
     QString alignmentStringOfWidth(quint32 width) const;
 
 private:
-    // The multi-entry readers: every entry of the data in the format read as a new record
-    // and given to add; false at the first entry that fails and for unknown formats.
-    static bool readEntries(const QByteArray &data, const QString &format,
-                            const std::function<void(const QMSequencePtr &)> &add);
+    // The multi-entry readers: every entry of the data in the format read as a new record,
+    // in order (large texts by a few threads); none when an entry fails, for unknown formats
+    // and, for flat files, when there is no entry.
+    static std::optional<QList<QMSequencePtr>> readEntries(const QByteArray &data,
+                                                           const QString &format);
     // Members one by one with their notifications, none left when an entry fails.
     bool parseEntries(const QByteArray &data, const QString &format);
-    // For a new array nobody observes yet.
-    void appendUnobserved(const QMSequencePtr &sequence);
+    // The members of a new array nobody observes yet.
+    void adoptUnobserved(QList<QMSequencePtr> &&sequences);
     void startObserving(const QMSequencePtr &sequence);
     void stopObserving(const QMSequencePtr &sequence);
     void stopObservingAll();

@@ -1,12 +1,14 @@
 #include "platform/RegularFile.h"
 
+#include "platform/ParallelWork.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,19 +58,41 @@ QString kindOf(mode_t mode)
     return QStringLiteral("it is not a regular file.");
 }
 
-// A large buffer's pages are made in one call instead of one fault each while read() fills
-// them; kernels before 5.14 refuse the advice, and the faults happen as before.
-void populate(QByteArray &data)
+// A large file is read in pieces by a few threads: the kernel then makes the buffer's fresh
+// pages and copies the file's cached bytes on several cores, which for a file of hundreds of
+// megabytes is most of the time of opening it. Answers how many bytes from the start were
+// read whole; the caller reads the rest, or meets its error, as for any file.
+qint64 readInPieces(int fd, char *into, qint64 size)
 {
-    constexpr int populateWrite = 23; // MADV_POPULATE_WRITE, newer than the C library headers
-    constexpr qsizetype worthwhile = qsizetype(4) << 20;
-    if (data.size() < worthwhile)
-        return;
-    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const quintptr start = quintptr(data.data());
-    const quintptr begin = (start + page - 1) & ~(page - 1);
-    const quintptr end = (start + quintptr(data.size())) & ~(page - 1);
-    ::madvise(reinterpret_cast<void *>(begin), end - begin, populateWrite);
+    constexpr qint64 smallestPiece = qint64(32) << 20;
+    constexpr qint64 mostPieces = 4;
+    const qint64 count = std::min(mostPieces, size / smallestPiece);
+    if (count < 2)
+        return 0;
+    const qint64 step = (size + count - 1) / count;
+    const auto lengthOf = [&](qint64 i) { return std::min(size, (i + 1) * step) - i * step; };
+    std::vector<qint64> done(size_t(count), 0);
+    const auto readPiece = [&](qint64 i) {
+        const qint64 begin = i * step, end = begin + lengthOf(i);
+        qint64 at = begin;
+        while (at < end) {
+            const ssize_t got = ::pread(fd, into + at, size_t(end - at), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            at += got;
+        }
+        done[size_t(i)] = at - begin;
+    };
+    runInParallel(count, readPiece);
+    qint64 whole = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        whole += done[size_t(i)];
+        if (done[size_t(i)] != lengthOf(i))
+            break;
+    }
+    return whole;
 }
 
 // Reads to the end of the file; files that report no size (some kernel files) and files
@@ -76,8 +100,11 @@ void populate(QByteArray &data)
 std::optional<QByteArray> readAll(int fd, qint64 expected, qint64 maximumSize, int *failure)
 {
     QByteArray data(qsizetype(expected), Qt::Uninitialized);
-    populate(data);
-    qint64 filled = 0;
+    qint64 filled = readInPieces(fd, data.data(), data.size());
+    if (filled > 0 && ::lseek(fd, filled, SEEK_SET) != filled) {
+        *failure = errno;
+        return std::nullopt;
+    }
     for (;;) {
         if (filled == data.size()) {
             if (data.size() >= maximumSize) {

@@ -468,3 +468,40 @@ TEST(QMSequenceArray, TakingDataThatDoesNotReadLeavesIt)
     ASSERT_TRUE(entries);
     EXPECT_EQ(entries->objectAtIndex(0)->name(), "X1");
 }
+
+// Texts large enough to be read by several threads come back whole and in order.
+TEST(QMSequenceArray, LargeTextsReadInOrder)
+{
+    QByteArray fasta;
+    QByteArray embl;
+    const int count = 50'000;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray residues = QByteArray(200 + i % 300, "ACGT"[i % 4]);
+        fasta += ">r" + QByteArray::number(i) + " read\n" + residues + "\n";
+        embl += "ID   E" + QByteArray::number(i) + "; SV 1; linear; DNA; STD; UNC; 10 BP.\n" +
+                "CC   " + QByteArray(200, 'c') +
+                "\nFT   CDS             1..3\n"
+                "FT                   /gene=\"g\"\n"
+                "SQ   Sequence 10 BP;\n     " +
+                residues.left(10) + "                                                    10\n//\n";
+    }
+    ASSERT_GT(fasta.size(), 16 << 20);
+    ASSERT_GT(embl.size(), 16 << 20);
+    const auto check = [&](const QMSequenceArrayPtr &array, const char *prefix) {
+        ASSERT_TRUE(array);
+        ASSERT_EQ(array->count(), quint32(count));
+        for (int i = 0; i < count; i += 997)
+            EXPECT_EQ(array->objectAtIndex(quint32(i))->name(), prefix + QString::number(i));
+    };
+    check(QMSequenceArray::arrayWithData(fasta, "fasta"), "r");
+    QByteArray taken = fasta;
+    taken.detach();
+    const QMSequenceArrayPtr inPlace = QMSequenceArray::arrayTakingData(taken, "fasta");
+    check(inPlace, "r");
+    EXPECT_EQ(inPlace->objectAtIndex(count - 1)->length(), quint32(200 + (count - 1) % 300));
+    check(QMSequenceArray::arrayWithData(embl, "embl"), "E");
+    // A bad entry anywhere fails the whole read.
+    QByteArray broken = embl;
+    broken.insert(broken.size() / 2 + broken.mid(broken.size() / 2).indexOf("//\n") + 3, "\n//\n");
+    EXPECT_FALSE(QMSequenceArray::arrayWithData(broken, "embl"));
+}
