@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QUrl>
@@ -39,6 +40,18 @@ long peakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// What stays resident once the file is open.
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
 }
 
 struct Totals
@@ -145,9 +158,10 @@ int main(int argc, char **argv)
     }
     const Totals totals = totalsOf(sequenceDocument->editedObject(), features);
     const double openMilliseconds = milliseconds(timer);
-    std::printf("type=%s records=%llu residues=%llu features=%llu open_ms=%.1f peak_kb=%ld\n",
+    std::printf("type=%s records=%llu residues=%llu features=%llu open_ms=%.1f peak_kb=%ld "
+                "resident_kb=%ld\n",
                 qPrintable(type), totals.records, totals.residues, totals.features,
-                openMilliseconds, peakKilobytes());
+                openMilliseconds, peakKilobytes(), residentKilobytes());
 
     if (keystrokes > 0) {
         const QMSequencePtr sequence = sequenceDocument->editedObject().as<QMSequence>();

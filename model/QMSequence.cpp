@@ -89,13 +89,23 @@ quint32 addBlockCounts(const quint8 *bytes, quint32 count, std::array<quint32, G
             std::memcpy(&v, bytes + done, 16);
             const GuessBytes u = v & 0xDF;
             const auto is = [&u](char letter) { return GuessBytes(u == quint8(letter)); };
+            const GuessBytes t = is('T');
+            // Each test is all ones where it holds: subtracting it adds one.
+            const GuessBytes acgt = is('A') | is('C') | is('G') | t;
+            using Words = quint64 __attribute__((vector_size(16)));
+            const Words acgtWords = Words(acgt);
+            if ((acgtWords[0] & acgtWords[1]) == ~quint64(0)) {
+                // DNA, the common case: nothing but nucleic bytes, some of them thymine.
+                sums[NucleicLane] -= acgt;
+                sums[ThymineLane] -= t;
+                continue;
+            }
             const GuessBytes gap = GuessBytes(v == '-');
             const GuessBytes star = GuessBytes(v == '*');
             const GuessBytes letter = GuessBytes(GuessBytes(u - 'A') < 26);
-            const GuessBytes t = is('T'), uracil = is('U');
-            // Each test is all ones where it holds: subtracting it adds one.
+            const GuessBytes uracil = is('U');
             sums[GapLane] -= gap;
-            sums[NucleicLane] -= is('A') | is('C') | is('G') | t | uracil;
+            sums[NucleicLane] -= acgt | uracil;
             sums[ThymineLane] -= t;
             sums[ProteinOnlyLane] -= is('E') | is('F') | is('I') | is('L') | is('P') | is('Q') |
                                      is('X') | is('Z') | star;
@@ -281,19 +291,21 @@ QMSequencePtr QMSequence::withData(const QByteArray &data, const QString &format
 }
 
 QMSequencePtr QMSequence::withFastaEntryInPlace(const QByteArray &buffer, char *entry,
-                                                char *entryEnd)
+                                                char *entryEnd, char *&residuesStart,
+                                                QMTextBlock &texts)
 {
     auto sequence = std::make_shared<QMSequence>();
-    const char *headerEnd = sequence->readFastaHeader(entry, entryEnd);
+    const char *headerEnd = sequence->readFastaHeader(entry, entryEnd, &texts);
     if (!headerEnd)
         return nullptr;
-    char *residuesEnd = copyResidues<true>(headerEnd, entryEnd, entry);
+    char *residuesEnd = copyResidues<true>(headerEnd, entryEnd, residuesStart);
     // The header's ">" at least is gone, so the terminator stays within the entry.
     *residuesEnd = '\0';
     // One more hold of the block, narrowed to the residues; an edit copies them out first.
     QByteArray residues = buffer;
-    residues.data_ptr().setBegin(entry);
-    residues.data_ptr().size = residuesEnd - entry;
+    residues.data_ptr().setBegin(residuesStart);
+    residues.data_ptr().size = residuesEnd - residuesStart;
+    residuesStart = residuesEnd + 1;
     sequence->m_sequenceData = std::move(residues);
     sequence->finishFreshRead();
     return sequence;
@@ -826,8 +838,12 @@ bool QMSequence::parseFastaData(const QByteArray &data)
     return true;
 }
 
-const char *QMSequence::readFastaHeader(const char *begin, const char *end)
+const char *QMSequence::readFastaHeader(const char *begin, const char *end, QMTextBlock *texts)
 {
+    const auto decode = [texts](const char *from, const char *to) {
+        const QByteArrayView bytes(from, to);
+        return texts ? texts->decode(bytes) : platform::Latin1::decode(bytes);
+    };
     if (end - begin < 2 || *begin != '>')
         return nullptr;
     const char *p = begin + 1;
@@ -839,10 +855,10 @@ const char *QMSequence::readFastaHeader(const char *begin, const char *end)
     // Database and name when the identifier holds exactly one colon.
     const auto *colon = static_cast<const char *>(std::memchr(p, ':', size_t(identifierEnd - p)));
     if (colon && !std::memchr(colon + 1, ':', size_t(identifierEnd - colon - 1))) {
-        m_database = platform::Latin1::decode(QByteArrayView(p, colon));
-        m_name = platform::Latin1::decode(QByteArrayView(colon + 1, identifierEnd));
+        m_database = decode(p, colon);
+        m_name = decode(colon + 1, identifierEnd);
     } else {
-        m_name = platform::Latin1::decode(QByteArrayView(p, identifierEnd));
+        m_name = decode(p, identifierEnd);
     }
     if (identifierEnd == end || *identifierEnd != ' ')
         return identifierEnd;
@@ -850,7 +866,7 @@ const char *QMSequence::readFastaHeader(const char *begin, const char *end)
     const char *headerEnd = descriptionStart;
     while (headerEnd < end && !isLineBreak(*headerEnd))
         ++headerEnd;
-    m_description = platform::Latin1::decode(QByteArrayView(descriptionStart, headerEnd));
+    m_description = decode(descriptionStart, headerEnd);
     return headerEnd;
 }
 

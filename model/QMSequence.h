@@ -2,6 +2,7 @@
 
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
+#include "model/QMTextBlock.h"
 #include "platform/CharacterSet.h"
 #include "platform/DirectObservers.h"
 #include "platform/IndexSet.h"
@@ -106,13 +107,16 @@ public:
     // before it is handed out, so reading it posts nothing.
     static QMSequencePtr withData(const QByteArray &data, const QString &format);
     // A new record of the FASTA entry from entry to entryEnd, two places in buffer, read as
-    // withData reads it but in place: its residues are moved to the entry's start and the
-    // record shares buffer's block for them, so the records of one file cost no residue
-    // allocations and the file's bytes are not held twice. The entry's bytes are rewritten,
-    // so the caller must hold the buffer alone (none of its bytes after the entry shared)
-    // and must not use the entry afterwards. None when the entry is no FASTA entry.
+    // withData reads it but in place: its residues, followed by a terminator, are moved to
+    // residuesStart, the entry's start or a place before it in the same buffer, which is
+    // then left just after them (so that the residues of consecutive entries are packed).
+    // The record shares buffer's block for them: the records of one file cost no residue
+    // allocations and the file's bytes are not held twice. The bytes from residuesStart to
+    // entryEnd are rewritten, so the caller must hold the buffer alone, share none of those
+    // bytes and not use the entry afterwards. None when the entry is no FASTA entry.
     static QMSequencePtr withFastaEntryInPlace(const QByteArray &buffer, char *entry,
-                                               char *entryEnd);
+                                               char *entryEnd, char *&residuesStart,
+                                               QMTextBlock &texts);
     // A new record with copies of the fields and of the features. With copyData false the
     // residues are shared until either record edits them (implicit sharing), so no record
     // sees the other's edits.
@@ -233,9 +237,10 @@ private:
     void takeCaseFromResidues();
     // The letter case and the guess of a parse, for a record nobody observes yet.
     void finishFreshRead();
-    // Name, database and description of the header at begin; answers the header's end, or
-    // none when the text does not begin a FASTA entry.
-    const char *readFastaHeader(const char *begin, const char *end);
+    // Name, database and description of the header at begin, decoded into the block when
+    // one is given; answers the header's end, or none when the text does not begin a FASTA
+    // entry.
+    const char *readFastaHeader(const char *begin, const char *end, QMTextBlock *texts = nullptr);
 
     void setText(QString &field, const QString &key, const QString &value);
     void setList(QStringList &field, const QString &key, const QStringList &value);

@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using platform::NotificationCenter;
 
@@ -95,6 +100,20 @@ qsizetype fastaEntryAfter(const char *bytes, qsizetype size, qsizetype at)
     return size;
 }
 
+// The pages between a run's packed residues and its end hold nothing anyone reads any
+// more: the kernel takes them back (they would read as zeros if touched again), so that
+// the headers and line breaks of a file do not stay resident with its residues.
+constexpr qsizetype kReleaseStep = qsizetype(256) << 10;
+
+void releaseUnusedPages(char *begin, char *end)
+{
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
+    const quintptr last = quintptr(end) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+}
+
 // A large text is read by a few threads, each a run of whole entries: the runs start where
 // entries start, near equal parts of the text, and end where the next run starts (or at the
 // text's end). boundaryAfter answers where the first entry at or after a place starts.
@@ -130,13 +149,14 @@ std::optional<QList<QMSequencePtr>> readRuns(const std::vector<qsizetype> &bound
     });
     if (std::find(read.cbegin(), read.cend(), 0) != read.cend())
         return std::nullopt;
-    QList<QMSequencePtr> records = std::move(parts.front());
     qsizetype total = 0;
     for (const QList<QMSequencePtr> &part : parts)
         total += part.size();
+    // Each run's list goes as soon as it is copied, so that at most one is held twice.
+    QList<QMSequencePtr> records = std::move(parts.front());
     records.reserve(total);
     for (size_t i = 1; i < parts.size(); ++i)
-        records.append(parts[i]);
+        records.append(std::exchange(parts[i], {}));
     return records;
 }
 
@@ -198,16 +218,38 @@ QMSequenceArrayPtr QMSequenceArray::arrayTakingData(QByteArray &data, const QStr
     char *bytes = data.data();
     const std::vector<qsizetype> bounds =
         runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); });
-    std::optional<QList<QMSequencePtr>> records =
-        readRuns(bounds, [&](qsizetype begin, qsizetype end, QList<QMSequencePtr> &run) {
-            // Each run rewrites only its own entries.
-            return forEachFastaEntry(bytes + begin, bytes + end, [&](char *start, char *stop) {
-                run.append(QMSequence::withFastaEntryInPlace(data, start, stop));
-                return true;
-            });
+    const qsizetype runs = qsizetype(bounds.size()) - 1;
+    // The entries are counted first, so that every run puts its records straight into
+    // their places in one list made at its final size.
+    std::vector<qsizetype> firsts(static_cast<size_t>(runs) + 1, 0);
+    platform::runInParallel(runs, [&](qsizetype i) {
+        forEachFastaEntry(bytes + bounds[size_t(i)], bytes + bounds[size_t(i) + 1],
+                          [&](char *, char *) { return ++firsts[size_t(i) + 1], true; });
+    });
+    std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
+    QList<QMSequencePtr> records(firsts.back());
+    QMSequencePtr *places = records.data();
+    platform::runInParallel(runs, [&](qsizetype i) {
+        // Each run rewrites only its own entries, packing their residues from its start.
+        char *const begin = bytes + bounds[size_t(i)], *const end = bytes + bounds[size_t(i) + 1];
+        QMSequencePtr *place = places + firsts[size_t(i)];
+        char *residues = begin;
+        QMTextBlock texts;
+        qsizetype released = 0;
+        forEachFastaEntry(begin, end, [&](char *start, char *stop) {
+            *place++ = QMSequence::withFastaEntryInPlace(data, start, stop, residues, texts);
+            // What lies between the packed residues and the next entry is spent; given back
+            // as it grows, it is not resident when the run's last records are made.
+            if (stop - residues >= released + kReleaseStep) {
+                releaseUnusedPages(residues, stop);
+                released = stop - residues;
+            }
+            return true;
         });
+        releaseUnusedPages(residues, end);
+    });
     QMSequenceArrayPtr array = QMSequenceArray::array();
-    array->adoptUnobserved(std::move(*records));
+    array->adoptUnobserved(std::move(records));
     data = QByteArray();
     return array;
 }
