@@ -96,7 +96,7 @@ report() { # LABEL FILE
     local seconds kilobytes
     seconds=$(median "$1" 1)
     kilobytes=$(median "$1" 2)
-    printf '  %-34s %7.2f s  peak %8.0f MB  %5.2fx the file\n' "$1" "$seconds" \
+    printf '  %-34s %7.2f s  peak %8.0f MiB  %5.2fx the file\n' "$1" "$seconds" \
         "$(echo "$kilobytes / 1024" | bc -l)" "$(echo "$kilobytes / $(size_kb "$2")" | bc -l)"
 }
 

@@ -176,9 +176,9 @@ private:
         // Elements share the location's text where theirs lies within it, as it does but
         // for texts the expressions have captured.
         const QChar *begin = m_text.constData();
-        const bool within =
-            std::less_equal<const QChar *>()(begin, text.data()) &&
-            std::less_equal<const QChar *>()(text.data() + text.size(), begin + m_text.size());
+        const bool within = std::less_equal<const QChar *>()(begin, text.data()) &&
+                            std::less_equal<const QChar *>()(text.data() + text.size(),
+                                                             begin + m_text.size());
         const QString captured = within ? QString() : text.toString();
         QMSublocationPtr element = QMSublocation::parsedSublocation(
             within ? m_text : captured, within ? text.data() - begin : 0, text.size(), strand,

@@ -65,8 +65,7 @@ QMMoleculeType applyKind(const QMMoleculeType &type, const QString &w)
 
 } // namespace
 
-QMMoleculeType QMMoleculeType::moleculeTypeWithNewFlags(quint32 newFlags,
-                                                        quint32 compatibleFlags) const
+QMMoleculeType QMMoleculeType::moleculeTypeWithNewFlags(quint32 newFlags, quint32 compatibleFlags) const
 {
     if (has(newFlags))
         return *this;
@@ -77,8 +76,7 @@ QMMoleculeType QMMoleculeType::circularMoleculeType() const
 {
     if (isCircular())
         return *this;
-    return {m_flags | Circular,
-            m_string.isNull() ? QString() : QStringLiteral("Circular %1").arg(m_string)};
+    return {m_flags | Circular, m_string.isNull() ? QString() : QStringLiteral("Circular %1").arg(m_string)};
 }
 
 QMMoleculeType QMMoleculeType::nonCircularMoleculeType() const
@@ -126,9 +124,7 @@ QString QMMoleculeType::standardString() const
         if (!(m_flags & NucleicAcid))
             return (m_flags & Protein) ? "PRT" : "Unknown";
         if (m_flags & DNA)
-            return (m_flags & GenomicDNA)         ? "Genomic DNA"
-                   : (m_flags & ComplementaryDNA) ? "Complementary DNA"
-                                                  : "DNA";
+            return (m_flags & GenomicDNA) ? "Genomic DNA" : (m_flags & ComplementaryDNA) ? "Complementary DNA" : "DNA";
         if (!(m_flags & RNA))
             return "Nucleic Acid";
         if (m_flags & MessengerRNA)

@@ -14,8 +14,7 @@
 class QMMoleculeType
 {
 public:
-    enum Flag : quint32
-    {
+    enum Flag : quint32 {
         Circular = 0x1,
         NucleicAcid = 0x2,
         Protein = 0x4,
@@ -61,49 +60,22 @@ public:
     bool isSmallNucleolarRNA() const { return has(0x10512); }
 
     QMMoleculeType moleculeTypeWithNewFlags(quint32 newFlags, quint32 compatibleFlags) const;
-    QMMoleculeType nucleicAcidMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x2, 0x1E7FB);
-    }
+    QMMoleculeType nucleicAcidMoleculeType() const { return moleculeTypeWithNewFlags(0x2, 0x1E7FB); }
     QMMoleculeType proteinMoleculeType() const { return moleculeTypeWithNewFlags(0x4, 0x5); }
     QMMoleculeType dnaMoleculeType() const { return moleculeTypeWithNewFlags(0xA, 0x6B); }
     QMMoleculeType rnaMoleculeType() const { return moleculeTypeWithNewFlags(0x12, 0x1E793); }
     QMMoleculeType genomicDNAMoleculeType() const { return moleculeTypeWithNewFlags(0x2A, 0x2B); }
-    QMMoleculeType complementaryDNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x4A, 0x4B);
-    }
+    QMMoleculeType complementaryDNAMoleculeType() const { return moleculeTypeWithNewFlags(0x4A, 0x4B); }
     QMMoleculeType messengerRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x92, 0x93); }
-    QMMoleculeType nonCodingRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x112, 0x1E713);
-    }
-    QMMoleculeType smallCytoplasmicRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x312, 0x2313);
-    }
-    QMMoleculeType heterogeneousNuclearRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x512, 0x1C513);
-    }
-    QMMoleculeType transferRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x912, 0x913);
-    }
-    QMMoleculeType ribosomalRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x1112, 0x1113);
-    }
+    QMMoleculeType nonCodingRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x112, 0x1E713); }
+    QMMoleculeType smallCytoplasmicRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x312, 0x2313); }
+    QMMoleculeType heterogeneousNuclearRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x512, 0x1C513); }
+    QMMoleculeType transferRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x912, 0x913); }
+    QMMoleculeType ribosomalRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x1112, 0x1113); }
     QMMoleculeType microRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x2312, 0x2313); }
     QMMoleculeType preRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x4512, 0x4513); }
-    QMMoleculeType smallNuclearRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x8512, 0x8513);
-    }
-    QMMoleculeType smallNucleolarRNAMoleculeType() const
-    {
-        return moleculeTypeWithNewFlags(0x10512, 0x10513);
-    }
+    QMMoleculeType smallNuclearRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x8512, 0x8513); }
+    QMMoleculeType smallNucleolarRNAMoleculeType() const { return moleculeTypeWithNewFlags(0x10512, 0x10513); }
     QMMoleculeType circularMoleculeType() const;
     QMMoleculeType nonCircularMoleculeType() const;
     QMMoleculeType moleculeTypeWithString(const QString &text) const;
@@ -118,10 +90,7 @@ public:
     QString description() const;
 
     bool isEqualToMoleculeType(const QMMoleculeType &other) const;
-    friend bool operator==(const QMMoleculeType &a, const QMMoleculeType &b)
-    {
-        return a.isEqualToMoleculeType(b);
-    }
+    friend bool operator==(const QMMoleculeType &a, const QMMoleculeType &b) { return a.isEqualToMoleculeType(b); }
     size_t hash() const;
 
 private:
@@ -131,9 +100,6 @@ private:
     quint32 m_flags = 0;
 };
 
-inline size_t qHash(const QMMoleculeType &type, size_t seed = 0)
-{
-    return qHash(type.hash(), seed);
-}
+inline size_t qHash(const QMMoleculeType &type, size_t seed = 0) { return qHash(type.hash(), seed); }
 
 Q_DECLARE_METATYPE(QMMoleculeType)

@@ -81,8 +81,8 @@ bool readPlainPosition(QStringView text, qsizetype &index, QMSublocation::Modifi
 {
     modifier = QMSublocation::NoModifier;
     if (index < text.size() && (text[index] == u'<' || text[index] == u'>'))
-        modifier =
-            text[index++] == u'<' ? QMSublocation::PartialBefore : QMSublocation::PartialAfter;
+        modifier = text[index++] == u'<' ? QMSublocation::PartialBefore
+                                         : QMSublocation::PartialAfter;
     const qsizetype first = index;
     quint64 number = 0;
     for (; index < text.size() && text[index] >= u'0' && text[index] <= u'9'; ++index) {
@@ -106,8 +106,8 @@ QString oneBased(quint32 position)
 QMSublocation::QMSublocation(Type type, qint32 strand, quint32 start, quint32 end,
                              Modifier startModifier, Modifier endModifier,
                              const QString &externalIdentifier)
-    : m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end), m_type(type),
-      m_startModifier(startModifier),
+    : m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end),
+      m_type(type), m_startModifier(startModifier),
       m_endModifier(type == SinglePosition ? startModifier : endModifier)
 {
     setOutside(externalIdentifier, QByteArray());
@@ -152,10 +152,9 @@ QMSublocationPtr QMSublocation::parsedSublocation(const QString &text, qsizetype
 void QMSublocation::setOutside(const QString &externalIdentifier,
                                const QByteArray &replacementResidues)
 {
-    m_outside =
-        externalIdentifier.isNull() && replacementResidues.isNull()
-            ? nullptr
-            : std::make_shared<const Outside>(Outside{externalIdentifier, replacementResidues});
+    m_outside = externalIdentifier.isNull() && replacementResidues.isNull()
+                    ? nullptr
+                    : std::make_shared<const Outside>(Outside{externalIdentifier, replacementResidues});
 }
 
 bool QMSublocation::parsePlainPositions(QStringView descriptor, QMSublocation &element)
@@ -264,7 +263,8 @@ QByteArray QMSublocation::replacementResidues() const
 
 QString QMSublocation::descriptor() const
 {
-    return m_from == 0 && m_length == quint32(m_text.size()) ? m_text : descriptorView().toString();
+    return m_from == 0 && m_length == quint32(m_text.size()) ? m_text
+                                                             : descriptorView().toString();
 }
 
 QString QMSublocation::completeLocationDescriptor() const
@@ -331,7 +331,5 @@ size_t QMSublocation::hash() const
 
 QString QMSublocation::description() const
 {
-    return QStringLiteral("<QMSublocation: 0x%1>:%2")
-        .arg(quintptr(this), 0, 16)
-        .arg(descriptorView());
+    return QStringLiteral("<QMSublocation: 0x%1>:%2").arg(quintptr(this), 0, 16).arg(descriptorView());
 }

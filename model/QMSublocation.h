@@ -104,8 +104,9 @@ private:
     };
 
     // The element whose text is the given part of a location's text, sharing that text.
-    static QMSublocationPtr parsedSublocation(const QString &text, qsizetype from, qsizetype length,
-                                              qint32 strand, bool plainShortcut);
+    static QMSublocationPtr parsedSublocation(const QString &text, qsizetype from,
+                                              qsizetype length, qint32 strand,
+                                              bool plainShortcut);
     // Fills the element's fields from the text; false when it is no element.
     static bool parseDescriptor(QStringView descriptor, QMSublocation &element);
     // The same for texts of plain positions only, such as "<1..>888"; false for any other.

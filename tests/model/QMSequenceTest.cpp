@@ -426,16 +426,15 @@ class QMSequenceFeaturesFromAFile : public ::testing::Test
 protected:
     static QMSequencePtr read()
     {
-        return QMSequence::withData(
-            "ID   X1; SV 1; linear; DNA; STD; UNC; 12 BP.\n"
-            "FT   gene            1..5\n"
-            "FT                   /gene=\"abc\"\n"
-            "FT   CDS             join(1..3,\n"
-            "FT                   7..9)\n"
-            "SQ   Sequence 12 BP;\n"
-            "     acgtacgtac gt                                              12\n"
-            "//\n",
-            "embl");
+        return QMSequence::withData("ID   X1; SV 1; linear; DNA; STD; UNC; 12 BP.\n"
+                                    "FT   gene            1..5\n"
+                                    "FT                   /gene=\"abc\"\n"
+                                    "FT   CDS             join(1..3,\n"
+                                    "FT                   7..9)\n"
+                                    "SQ   Sequence 12 BP;\n"
+                                    "     acgtacgtac gt                                              12\n"
+                                    "//\n",
+                                    "embl");
     }
     QMSequencePtr sequence = read();
     SequenceChangeRecorder recorder{*sequence};
