@@ -1,15 +1,18 @@
+#include "PeakMemory.h"
+
 #include "editors/QMSequenceView.h"
+#include "model/QMFileFormat.h"
 #include "model/QMSequence.h"
 #include "platform/UndoManager.h"
+#include "tools/QMSequenceFile.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 namespace {
 
@@ -53,11 +56,6 @@ struct Editor
     platform::UndoManager undoManager;
 };
 
-size_t allocatedBytes()
-{
-    return mallinfo2().uordblks;
-}
-
 void BM_SetSequenceAndLayOut(benchmark::State &state)
 {
     const QMSequencePtr &shown = chromosome();
@@ -92,15 +90,38 @@ void BM_PaintViewport(benchmark::State &state)
 }
 BENCHMARK(BM_PaintViewport)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The chromosome as a FASTA file on disk, written once.
+const QString &chromosomeFile()
+{
+    static QTemporaryDir directory;
+    static const QString path = [] {
+        const QString file = directory.filePath(QStringLiteral("chromosome.fasta"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            !chromosome()->writeTo(&out, QStringLiteral("fasta")))
+            std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// A new record read from the chromosome's file as the sequence document reads it.
+QMSequencePtr openChromosome()
+{
+    return QMSequenceFile::sequenceFileWithPath(
+               chromosomeFile(), QMFileFormat::formatWithIdentifier(QStringLiteral("fasta")))
+        ->readSequenceWithErrorIn();
+}
+
+// Later keystrokes into one record; the first one into a freshly read record is
+// BM_TypeFirstResidueAfterOpening.
 void BM_TypeResidueInTheMiddle(benchmark::State &state)
 {
-    // A record of its own: typing grows it.
-    const QMSequencePtr sequence = QMSequence::withSequence(*chromosome(), true);
+    const QMSequencePtr sequence = openChromosome();
     Editor editor;
     editor.view.setSequence(sequence);
     editor.view.setInsertionPoint(ChromosomeLength / 2);
     editor.view.autoScrollToSelection();
-    // The first residue typed into a record read from a file grows its residue buffer once.
     editor.view.insertText(QStringLiteral("A"));
     QApplication::processEvents();
     for (auto _ : state) {
@@ -111,6 +132,26 @@ void BM_TypeResidueInTheMiddle(benchmark::State &state)
     state.counters["undo_steps"] = editor.undoManager.canUndo();
 }
 BENCHMARK(BM_TypeResidueInTheMiddle)->Unit(benchmark::kMillisecond);
+
+// The first residue typed into the middle of a record just read from its file, whose
+// residue buffer has never been edited: each step opens the file anew, untimed.
+void BM_TypeFirstResidueAfterOpening(benchmark::State &state)
+{
+    Editor editor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.view.setSequence(nullptr);
+        const QMSequencePtr sequence = openChromosome();
+        editor.view.setSequence(sequence);
+        editor.view.setInsertionPoint(ChromosomeLength / 2);
+        editor.view.autoScrollToSelection();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        editor.view.insertText(QStringLiteral("A"));
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_TypeFirstResidueAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FindNextOverTheWholeSequence(benchmark::State &state)
 {
@@ -139,27 +180,30 @@ void BM_FindPreviousOverTheWholeSequence(benchmark::State &state)
 BENCHMARK(BM_FindPreviousOverTheWholeSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNextOverTheWholeSequence)->Unit(benchmark::kMillisecond);
 
-// Heap taken by showing, laying out and painting a sequence, beyond its residues: the same
-// for a thousand residues and for a chromosome.
+// Memory taken by showing, laying out and painting a sequence, beyond its residues and the
+// painted image: the same for a thousand residues and for a chromosome. Measured as the
+// peak resident size over the resident size before, which sees every allocation, large
+// (mapped) blocks included.
 void BM_MemoryBeyondTheResidues(benchmark::State &state)
 {
     const QMSequencePtr sequence =
         state.range(0) == 0 ? std::make_shared<QMSequence>() : chromosome();
     if (state.range(0) == 0)
         sequence->parseData(QByteArray(1000, 'A'), QStringLiteral("raw"));
-    size_t extra = 0;
+    double extra = 0;
     for (auto _ : state) {
         Editor editor;
-        const size_t before = allocatedBytes();
+        QApplication::processEvents();
+        const double before = PeakMemory::residentMegabytes();
+        PeakMemory::reset();
         editor.view.setSequence(sequence);
         QImage image(editor.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        const size_t withImage = allocatedBytes();
         editor.view.viewport()->render(&image);
         editor.view.scrollPoint({0, editor.view.frameSize().height() / 2});
         editor.view.viewport()->render(&image);
-        extra = allocatedBytes() - withImage + (withImage - before - image.sizeInBytes());
+        extra = PeakMemory::megabytes() - before - double(image.sizeInBytes()) / (1 << 20);
     }
-    state.counters["extra_bytes"] = double(extra);
+    state.counters["extra_MB"] = extra;
     state.counters["residues"] = sequence->length();
 }
 BENCHMARK(BM_MemoryBeyondTheResidues)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

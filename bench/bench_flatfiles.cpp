@@ -1,15 +1,20 @@
+#include "PeakMemory.h"
+
+#include "model/QMFileFormat.h"
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
+#include "tools/QMSequenceFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 #include <random>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -62,38 +67,147 @@ void append(QByteArray &data, const QMSequence &sequence, const QString &format)
     sequence.writeTo(&buffer, format);
 }
 
-const QByteArray &largeEmblEntry()
+QByteArray largeEmblEntry()
 {
-    static const QByteArray data = [] {
-        std::mt19937 random(7);
-        QByteArray text;
-        append(text, *annotatedRecord(100'000'000, 3000, random), QStringLiteral("embl"));
-        return text;
-    }();
+    std::mt19937 random(7);
+    QByteArray text;
+    append(text, *annotatedRecord(100'000'000, 3000, random), QStringLiteral("embl"));
+    return text;
+}
+
+QByteArray manyEmblEntries()
+{
+    QByteArray data;
+    std::mt19937 random(11);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    for (int i = 0; i < 100'000; ++i) {
+        const QMSequencePtr entry = annotatedRecord(1500, 3, random);
+        entry->setName(QStringLiteral("E%1").arg(i));
+        entry->setAccessionNumbers(QStringLiteral("AB%1;").arg(i, 6, 10, QLatin1Char('0')));
+        entry->writeTo(&buffer, QStringLiteral("embl"));
+    }
     return data;
 }
 
-double peakMegabytes()
+QByteArray manyFastaRecords()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QByteArray data;
+    std::mt19937 random(13);
+    QMSequence record;
+    for (int i = 0; i < 242'000; ++i) {
+        record.parseData(randomResidues(1000, random), QStringLiteral("raw"));
+        record.setName(QStringLiteral("read%1").arg(i));
+        append(data, record, QStringLiteral("fasta"));
+    }
+    return data;
 }
 
-void BM_ParseEmbl(benchmark::State &state)
+// A file on disk, written once per case; its bytes are not kept in memory, so the case's
+// peak is that of opening it.
+class DiskFile
 {
-    const QByteArray &data = largeEmblEntry();
-    QMSequence sequence;
-    for (auto _ : state) {
-        const bool parsed = sequence.parseData(data, QStringLiteral("embl"));
-        benchmark::DoNotOptimize(parsed);
+public:
+    DiskFile(const char *name, const QByteArray &data) : m_path(m_dir.filePath(name))
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            std::abort();
+        m_size = data.size();
     }
-    state.SetBytesProcessed(state.iterations() * data.size());
-    state.counters["features"] = double(sequence.countOfFeatures());
-    state.counters["peakMB"] = peakMegabytes();
-    state.counters["inputMB"] = double(data.size()) / 1e6;
+    QString path() const { return m_path; }
+    qint64 size() const { return m_size; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    qint64 m_size = 0;
+};
+
+// Opens a file as the sequence document does (QMSequenceFile in the file's format) into new
+// records, asks every record for its features when told to, which makes them all, and lets
+// the records go untimed. The freed heap goes back to the kernel before each read
+// (malloc_trim), so that every read pays for fresh pages as a newly started application
+// does. The peak resident size is that of the case alone, everything the process holds
+// included; bench/compare.sh measures whole processes.
+void openFile(benchmark::State &state, const DiskFile &file, const char *format, bool features)
+{
+    const QMFileFormat *fileFormat =
+        QMFileFormat::formatWithIdentifier(QString::fromLatin1(format));
+    if (!fileFormat) {
+        state.SkipWithError("no format table: run from the build tree");
+        return;
+    }
+    malloc_trim(0);
+    PeakMemory::reset();
+    quint64 records = 0, madeFeatures = 0;
+    for (auto _ : state) {
+        QMSequenceArrayPtr array = QMSequenceFile::sequenceFileWithPath(file.path(), fileFormat)
+                                       ->readSequencesWithErrorIn();
+        if (!array) {
+            state.SkipWithError("the file did not read");
+            return;
+        }
+        records = array->count();
+        madeFeatures = 0;
+        if (features)
+            for (const QMSequencePtr &sequence : *array)
+                madeFeatures += sequence->countOfFeatures();
+        state.PauseTiming();
+        array.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * file.size());
+    state.counters["records"] = double(records);
+    state.counters["features"] = double(madeFeatures);
+    state.counters["fileMB"] = double(file.size()) / 1e6;
+    state.counters["peakMB"] = PeakMemory::megabytes();
 }
-BENCHMARK(BM_ParseEmbl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One entry of 100 Mbp with 3,000 features. Argument 1 makes every feature; 0 leaves them
+// to be made when first asked for.
+void BM_OpenEmbl(benchmark::State &state)
+{
+    static const DiskFile file("large.embl", largeEmblEntry());
+    openFile(state, file, "embl", state.range(0) != 0);
+}
+BENCHMARK(BM_OpenEmbl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 entries of 1,500 bp with three features each.
+void BM_OpenEmblMany(benchmark::State &state)
+{
+    static const DiskFile file("many.embl", manyEmblEntries());
+    openFile(state, file, "embl", state.range(0) != 0);
+}
+BENCHMARK(BM_OpenEmblMany)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QByteArray oneFastaRecord()
+{
+    std::mt19937 random(17);
+    QMSequence record;
+    record.parseData(randomResidues(250'000'000, random), QStringLiteral("raw"));
+    record.setName(QStringLiteral("chr1"));
+    QByteArray data;
+    append(data, record, QStringLiteral("fasta"));
+    return data;
+}
+
+// One chromosome of 250 Mbp (254 MB).
+void BM_OpenFasta(benchmark::State &state)
+{
+    static const DiskFile file("one.fasta", oneFastaRecord());
+    openFile(state, file, "fasta", false);
+}
+BENCHMARK(BM_OpenFasta)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 242,000 reads of 1,000 bases (253 MB).
+void BM_OpenFastaMany(benchmark::State &state)
+{
+    static const DiskFile file("many.fasta", manyFastaRecords());
+    openFile(state, file, "fasta", false);
+}
+BENCHMARK(BM_OpenFastaMany)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument 1 writes into the same buffer each time, 0 into a new one: fresh memory costs
 // page faults that can outweigh the formatting itself.
@@ -120,80 +234,5 @@ void BM_WriteEmbl(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * data.size());
 }
 BENCHMARK(BM_WriteEmbl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Argument 1 also makes every record's features, which records otherwise make only when
-// they are first asked for them.
-void BM_ParseEmblMany(benchmark::State &state)
-{
-    const bool makeFeatures = state.range(0) != 0;
-    QByteArray data;
-    {
-        std::mt19937 random(11);
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        for (int i = 0; i < 100'000; ++i) {
-            const QMSequencePtr entry = annotatedRecord(1500, 3, random);
-            entry->setName(QStringLiteral("E%1").arg(i));
-            entry->setAccessionNumbers(QStringLiteral("AB%1;").arg(i, 6, 10, QLatin1Char('0')));
-            entry->writeTo(&buffer, QStringLiteral("embl"));
-        }
-    }
-    // One untimed read first, so that every timed one finds the heap grown.
-    QMSequenceArray().parseData(data, QStringLiteral("embl"));
-    for (auto _ : state) {
-        auto array = std::make_unique<QMSequenceArray>();
-        const bool parsed = array->parseData(data, QStringLiteral("embl"));
-        benchmark::DoNotOptimize(parsed);
-        quint64 features = 0;
-        if (makeFeatures)
-            for (quint32 i = 0; i < array->count(); ++i)
-                features += array->objectAtIndex(i)->countOfFeatures();
-        state.counters["entries"] = double(array->count());
-        state.counters["features"] = double(features);
-        state.counters["peakMB"] = peakMegabytes();
-        // Letting 100,000 records go is not part of reading them.
-        state.PauseTiming();
-        array.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * data.size());
-    state.counters["inputMB"] = double(data.size()) / 1e6;
-}
-BENCHMARK(BM_ParseEmblMany)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(5);
-
-void BM_ParseFastaMany(benchmark::State &state)
-{
-    QByteArray data;
-    {
-        std::mt19937 random(13);
-        QMSequence record;
-        for (int i = 0; i < 200'000; ++i) {
-            record.parseData(randomResidues(2500, random), QStringLiteral("raw"));
-            record.setName(QStringLiteral("read%1").arg(i));
-            append(data, record, QStringLiteral("fasta"));
-        }
-    }
-    // One untimed read first, so that every timed one finds the heap grown.
-    QMSequenceArray().parseData(data, QStringLiteral("fasta"));
-    for (auto _ : state) {
-        auto array = std::make_unique<QMSequenceArray>();
-        const bool parsed = array->parseData(data, QStringLiteral("fasta"));
-        benchmark::DoNotOptimize(parsed);
-        state.counters["entries"] = double(array->count());
-        state.counters["peakMB"] = peakMegabytes();
-        // Letting 100,000 records go is not part of reading them.
-        state.PauseTiming();
-        array.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * data.size());
-    state.counters["inputMB"] = double(data.size()) / 1e6;
-}
-BENCHMARK(BM_ParseFastaMany)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 } // namespace

@@ -31,6 +31,8 @@ QByteArray makeFasta(qsizetype residues, qsizetype lineLength)
     return data;
 }
 
+// The parser alone, from bytes in memory into one reused record whose residue pages stay
+// mapped: not what opening a file costs a user (BM_OpenFasta measures that).
 void BM_ParseFasta(benchmark::State &state)
 {
     const QByteArray data = makeFasta(250'000'000, state.range(0));
@@ -44,19 +46,6 @@ void BM_ParseFasta(benchmark::State &state)
     state.counters["residues"] = double(sequence.length());
 }
 BENCHMARK(BM_ParseFasta)->Arg(60)->Arg(76)->Unit(benchmark::kMillisecond);
-
-// As opening a file: each parse fills a new record, whose residue pages the kernel must
-// first provide.
-void BM_ParseFastaNewRecord(benchmark::State &state)
-{
-    const QByteArray data = makeFasta(250'000'000, 60);
-    for (auto _ : state) {
-        auto sequence = QMSequence::withData(data, QStringLiteral("fasta"));
-        benchmark::DoNotOptimize(sequence->bytes());
-    }
-    state.SetBytesProcessed(state.iterations() * data.size());
-}
-BENCHMARK(BM_ParseFastaNewRecord)->Unit(benchmark::kMillisecond);
 
 // Location texts as feature tables write them; the last ones need the grammar's expressions.
 void BM_LocationWithDescriptor(benchmark::State &state)

@@ -73,10 +73,60 @@ constexpr std::array<quint64, 256> kGuessIncrements = [] {
     return increments;
 }();
 
+using GuessBytes = quint8 __attribute__((vector_size(16)));
+
+// Adds the five counts of whole blocks of sixteen bytes, classified with vector compares
+// (GCC/Clang vectors): a byte counts where the test holds in its lane, each lane a counter of
+// at most 255 blocks. Answers the bytes counted. Letters are compared upper-cased by clearing
+// bit 0x20, which makes a letter of no other byte.
+quint32 addBlockCounts(const quint8 *bytes, quint32 count, std::array<quint32, GuessLanes> &counts)
+{
+    constexpr quint32 maximumBlocks = 255;
+    quint32 done = 0;
+    while (count - done >= 16) {
+        const quint32 blocks = std::min((count - done) / 16, maximumBlocks);
+        GuessBytes sums[GuessLanes] = {};
+        for (quint32 b = 0; b < blocks; ++b, done += 16) {
+            GuessBytes v;
+            std::memcpy(&v, bytes + done, 16);
+            const GuessBytes u = v & 0xDF;
+            const auto is = [&u](char letter) { return GuessBytes(u == quint8(letter)); };
+            const GuessBytes t = is('T');
+            // Each test is all ones where it holds: subtracting it adds one.
+            const GuessBytes acgt = is('A') | is('C') | is('G') | t;
+            using Words = quint64 __attribute__((vector_size(16)));
+            const Words acgtWords = Words(acgt);
+            if ((acgtWords[0] & acgtWords[1]) == ~quint64(0)) {
+                // DNA, the common case: nothing but nucleic bytes, some of them thymine.
+                sums[NucleicLane] -= acgt;
+                sums[ThymineLane] -= t;
+                continue;
+            }
+            const GuessBytes gap = GuessBytes(v == '-');
+            const GuessBytes star = GuessBytes(v == '*');
+            const GuessBytes letter = GuessBytes(GuessBytes(u - 'A') < 26);
+            const GuessBytes uracil = is('U');
+            sums[GapLane] -= gap;
+            sums[NucleicLane] -= acgt | uracil;
+            sums[ThymineLane] -= t;
+            sums[ProteinOnlyLane] -= is('E') | is('F') | is('I') | is('L') | is('P') | is('Q') |
+                                     is('X') | is('Z') | star;
+            sums[ForeignLane] -= ~(letter | gap | star) | uracil | is('J') | is('O');
+        }
+        for (int l = 0; l < GuessLanes; ++l)
+            for (int lane = 0; lane < 16; ++lane)
+                counts[l] += sums[l][lane];
+    }
+    return done;
+}
+
 // The five counts over the bytes, in lane order.
 std::array<quint32, GuessLanes> guessCounts(const quint8 *bytes, quint32 count)
 {
     std::array<quint32, GuessLanes> counts{};
+    const quint32 blocks = addBlockCounts(bytes, count, counts);
+    bytes += blocks;
+    count -= blocks;
     for (quint32 start = 0; start < count; start += kGuessRun) {
         const quint32 end = std::min(count, start + kGuessRun);
         // Four sums, so that the additions need not wait for each other.
@@ -109,10 +159,10 @@ bool isLineBreak(char c)
 
 // Copies the residues of one FASTA entry from [p, end) to out, leaving out blanks, CR and LF
 // and stopping at the next ">"; answers the end of the copy. Out must have room for end - p
-// bytes. Works sixteen bytes at a time with GCC/Clang vectors: each block is stored whole and
-// the output advances only past the bytes before the first separator, so that no call is
-// made per line.
-char *copyResidues(const char *p, const char *end, char *out)
+// bytes, or, in place, be p itself or lag behind it in the same buffer. Works sixteen bytes
+// at a time with GCC/Clang vectors: each block is stored whole and the output advances only
+// past the bytes before the first separator, so that no call is made per line.
+template <bool InPlace> char *copyResidues(const char *p, const char *end, char *out)
 {
     using Bytes = unsigned char __attribute__((vector_size(16)));
     using Words = quint64 __attribute__((vector_size(16)));
@@ -128,14 +178,16 @@ char *copyResidues(const char *p, const char *end, char *out)
         std::memcpy(&bytes, p, 16);
         const Words found =
             Words((bytes == ' ') | (bytes == '\r') | (bytes == '\n') | (bytes == '>'));
-        // Out lags p, so the whole block still fits.
-        std::memcpy(out, &bytes, 16);
         if (!(found[0] | found[1])) {
+            std::memcpy(out, &bytes, 16);
             out += 16;
             p += 16;
             continue;
         }
         const int kept = found[0] ? firstByte(found[0]) : 8 + firstByte(found[1]);
+        // Out lags p, so the whole block still fits; in place, only while it cannot reach
+        // bytes after the separator, which are still to be read.
+        std::memcpy(out, &bytes, !InPlace || p - out >= 16 ? 16 : kept);
         out += kept;
         p += kept;
         if (*p++ == '>')
@@ -223,7 +275,39 @@ QString QMSequence::recommendedProteinFormatIdentifier()
 QMSequencePtr QMSequence::withData(const QByteArray &data, const QString &format)
 {
     auto sequence = std::make_shared<QMSequence>();
-    return sequence->parseData(data, format) ? sequence : nullptr;
+    if (!sequence->parseInFormat(data, format))
+        return nullptr;
+    sequence->finishFreshRead();
+    return sequence;
+}
+
+QMSequencePtr QMSequence::withFastaEntryInPlace(const QByteArray &buffer, char *entry,
+                                                char *entryEnd, char *&residuesStart,
+                                                QMTextBlock &texts)
+{
+    auto sequence = std::make_shared<QMSequence>();
+    const char *headerEnd = sequence->readFastaHeader(entry, entryEnd, &texts);
+    if (!headerEnd)
+        return nullptr;
+    char *residuesEnd = copyResidues<true>(headerEnd, entryEnd, residuesStart);
+    // The header's ">" at least is gone, so the terminator stays within the entry.
+    *residuesEnd = '\0';
+    // One more hold of the block, narrowed to the residues; an edit copies them out first.
+    QByteArray residues = buffer;
+    residues.data_ptr().setBegin(residuesStart);
+    residues.data_ptr().size = residuesEnd - residuesStart;
+    residuesStart = residuesEnd + 1;
+    sequence->m_sequenceData = std::move(residues);
+    sequence->finishFreshRead();
+    return sequence;
+}
+
+void QMSequence::finishFreshRead()
+{
+    takeCaseFromResidues();
+    if (m_moleculeType.isUnknown())
+        if (const std::optional<QMMoleculeType> type = guessedType())
+            m_moleculeType = *type;
 }
 
 QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData)
@@ -620,9 +704,15 @@ const platform::CharacterSet &QMSequence::validCharacters() const
 
 void QMSequence::guessType()
 {
+    if (const std::optional<QMMoleculeType> type = guessedType())
+        setMoleculeType(*type);
+}
+
+std::optional<QMMoleculeType> QMSequence::guessedType() const
+{
     const quint32 examined = std::min(length(), kGuessLimit);
     if (examined < kGuessMinimum)
-        return;
+        return std::nullopt;
     const std::array<quint32, GuessLanes> counts =
         guessCounts(reinterpret_cast<const quint8 *>(m_sequenceData.constData()), examined);
     const quint32 g = counts[GapLane], n = counts[NucleicLane], t = counts[ThymineLane],
@@ -630,12 +720,11 @@ void QMSequence::guessType()
     // Single precision on purpose: the thresholds were tuned with it.
     const float l = float(examined);
     if (float(n) > 0.67f * float(examined - g) && p == 0 &&
-        (float(f) < 0.05f * l || float(t) < 0.5f * l)) {
-        setMoleculeType(f > t ? m_moleculeType.rnaMoleculeType()
-                              : m_moleculeType.dnaMoleculeType());
-    } else if (float(f) < 0.05f * l) {
-        setMoleculeType(m_moleculeType.proteinMoleculeType());
-    }
+        (float(f) < 0.05f * l || float(t) < 0.5f * l))
+        return f > t ? m_moleculeType.rnaMoleculeType() : m_moleculeType.dnaMoleculeType();
+    if (float(f) < 0.05f * l)
+        return m_moleculeType.proteinMoleculeType();
+    return std::nullopt;
 }
 
 // Equality
@@ -726,41 +815,50 @@ void QMSequence::takeCaseFromResidues()
 
 bool QMSequence::parseFastaData(const QByteArray &data)
 {
-    if (data.size() < 2 || data.at(0) != '>')
-        return false;
-    const char *p = data.constData() + 1;
     const char *end = data.constData() + data.size();
+    const char *headerEnd = readFastaHeader(data.constData(), end);
+    if (!headerEnd)
+        return false;
+    // Only the first entry counts: the residues end at the next ">". The rest of the data is
+    // their upper bound; what later entries or blanks leave unused is given back below.
+    m_sequenceData.resize(end - headerEnd);
+    char *out = m_sequenceData.data();
+    m_sequenceData.truncate(copyResidues<false>(headerEnd, end, out) - out);
+    if (m_sequenceData.capacity() - m_sequenceData.size() > m_sequenceData.size() / 8)
+        m_sequenceData.squeeze();
+    return true;
+}
+
+const char *QMSequence::readFastaHeader(const char *begin, const char *end, QMTextBlock *texts)
+{
+    const auto decode = [texts](const char *from, const char *to) {
+        const QByteArrayView bytes(from, to);
+        return texts ? texts->decode(bytes) : platform::Latin1::decode(bytes);
+    };
+    if (end - begin < 2 || *begin != '>')
+        return nullptr;
+    const char *p = begin + 1;
     while (p < end && *p == ' ')
         ++p;
     const char *identifierEnd = p;
     while (identifierEnd < end && !isFastaSeparator(*identifierEnd))
         ++identifierEnd;
-    const QString identifier = platform::Latin1::decode(QByteArrayView(p, identifierEnd));
-    const QStringList parts = identifier.split(QLatin1Char(':'));
-    if (parts.size() == 2) {
-        m_database = parts.at(0);
-        m_name = parts.at(1);
+    // Database and name when the identifier holds exactly one colon.
+    const auto *colon = static_cast<const char *>(std::memchr(p, ':', size_t(identifierEnd - p)));
+    if (colon && !std::memchr(colon + 1, ':', size_t(identifierEnd - colon - 1))) {
+        m_database = decode(p, colon);
+        m_name = decode(colon + 1, identifierEnd);
     } else {
-        m_name = identifier;
+        m_name = decode(p, identifierEnd);
     }
-
-    const char *headerEnd = identifierEnd;
-    if (identifierEnd < end && *identifierEnd == ' ') {
-        const char *descriptionStart = identifierEnd + 1;
-        headerEnd = descriptionStart;
-        while (headerEnd < end && !isLineBreak(*headerEnd))
-            ++headerEnd;
-        m_description = platform::Latin1::decode(QByteArrayView(descriptionStart, headerEnd));
-    }
-
-    // Only the first entry counts: the residues end at the next ">". The rest of the data is
-    // their upper bound; what later entries or blanks leave unused is given back below.
-    m_sequenceData.resize(end - headerEnd);
-    char *out = m_sequenceData.data();
-    m_sequenceData.truncate(copyResidues(headerEnd, end, out) - out);
-    if (m_sequenceData.capacity() - m_sequenceData.size() > m_sequenceData.size() / 8)
-        m_sequenceData.squeeze();
-    return true;
+    if (identifierEnd == end || *identifierEnd != ' ')
+        return identifierEnd;
+    const char *descriptionStart = identifierEnd + 1;
+    const char *headerEnd = descriptionStart;
+    while (headerEnd < end && !isLineBreak(*headerEnd))
+        ++headerEnd;
+    m_description = decode(descriptionStart, headerEnd);
+    return headerEnd;
 }
 
 bool QMSequence::parsePlainTextData(const QByteArray &data)

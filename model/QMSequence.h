@@ -3,6 +3,7 @@
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
 #include "model/QMSequenceChange.h"
+#include "model/QMTextBlock.h"
 #include "platform/CharacterSet.h"
 #include "platform/DirectObservers.h"
 #include "platform/IndexSet.h"
@@ -82,8 +83,20 @@ public:
     static QString recommendedNucleicFormatIdentifier();
     static QString recommendedProteinFormatIdentifier();
 
-    // A new record parsed from data; none when parsing fails.
+    // A new record parsed from data; none when parsing fails. Nobody can observe a record
+    // before it is handed out, so reading it posts nothing.
     static QMSequencePtr withData(const QByteArray &data, const QString &format);
+    // A new record of the FASTA entry from entry to entryEnd, two places in buffer, read as
+    // withData reads it but in place: its residues, followed by a terminator, are moved to
+    // residuesStart, the entry's start or a place before it in the same buffer, which is
+    // then left just after them (so that the residues of consecutive entries are packed).
+    // The record shares buffer's block for them: the records of one file cost no residue
+    // allocations and the file's bytes are not held twice. The bytes from residuesStart to
+    // entryEnd are rewritten, so the caller must hold the buffer alone, share none of those
+    // bytes and not use the entry afterwards. None when the entry is no FASTA entry.
+    static QMSequencePtr withFastaEntryInPlace(const QByteArray &buffer, char *entry,
+                                               char *entryEnd, char *&residuesStart,
+                                               QMTextBlock &texts);
     // A new record with copies of the fields and of the features. With copyData false the
     // residues are shared until either record edits them (implicit sharing), so no record
     // sees the other's edits.
@@ -163,6 +176,8 @@ public:
     // The residue letters editors accept for this type, in the record's letter case.
     const platform::CharacterSet &validCharacters() const;
     void guessType();
+    // What guessType would set; none when it would leave the type as it is.
+    std::optional<QMMoleculeType> guessedType() const;
 
     // Equal fields, features and residue bytes; the letter-case flag does not count.
     bool isEqualToSequence(const QMSequence &sequence) const;
@@ -200,6 +215,12 @@ private:
 
     bool parseInFormat(const QByteArray &data, const QString &format);
     void takeCaseFromResidues();
+    // The letter case and the guess of a parse, for a record nobody observes yet.
+    void finishFreshRead();
+    // Name, database and description of the header at begin, decoded into the block when
+    // one is given; answers the header's end, or none when the text does not begin a FASTA
+    // entry.
+    const char *readFastaHeader(const char *begin, const char *end, QMTextBlock *texts = nullptr);
 
     void setText(QString &field, const QString &key, const QString &value);
     void setList(QStringList &field, const QString &key, const QStringList &value);

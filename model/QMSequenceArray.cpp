@@ -1,10 +1,18 @@
 #include "model/QMSequenceArray.h"
 
 #include "platform/Latin1.h"
+#include "platform/ParallelWork.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using platform::NotificationCenter;
 using ChangeType = QMSequenceArrayChange::ChangeType;
@@ -55,6 +63,97 @@ qsizetype nextEntryEnd(const QByteArray &data, qsizetype from)
     return -1;
 }
 
+// Calls read with the start and end of every FASTA entry: one begins at the start of the
+// text and at every ">" that follows a CR or LF. Stops at the first entry read refuses.
+template <typename Char, typename Read> bool forEachFastaEntry(Char *begin, Char *end, Read read)
+{
+    for (Char *start = begin; start < end;) {
+        Char *next = start + 1;
+        while ((next = static_cast<Char *>(std::memchr(next, '>', size_t(end - next)))) &&
+               !isLineBreak(next[-1]))
+            ++next;
+        Char *entryEnd = next ? next : end;
+        if (!read(start, entryEnd))
+            return false;
+        start = entryEnd;
+    }
+    return true;
+}
+
+// Where the first FASTA entry at or after the given place begins; size when none does.
+qsizetype fastaEntryAfter(const char *bytes, qsizetype size, qsizetype at)
+{
+    for (; at < size; ++at) {
+        const void *found = std::memchr(bytes + at, '>', size_t(size - at));
+        if (!found)
+            return size;
+        at = static_cast<const char *>(found) - bytes;
+        if (at > 0 && isLineBreak(bytes[at - 1]))
+            return at;
+    }
+    return size;
+}
+
+// The pages between a run's packed residues and its end hold nothing anyone reads any
+// more: the kernel takes them back (they would read as zeros if touched again), so that
+// the headers and line breaks of a file do not stay resident with its residues.
+constexpr qsizetype kReleaseStep = qsizetype(256) << 10;
+
+void releaseUnusedPages(char *begin, char *end)
+{
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(begin) + page - 1) & ~(page - 1);
+    const quintptr last = quintptr(end) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+}
+
+// A large text is read by a few threads, each a run of whole entries: the runs start where
+// entries start, near equal parts of the text, and end where the next run starts (or at the
+// text's end). boundaryAfter answers where the first entry at or after a place starts.
+constexpr qsizetype kSmallestRun = qsizetype(8) << 20;
+constexpr qsizetype kMostRuns = 4;
+
+template <typename Boundary>
+std::vector<qsizetype> runBounds(qsizetype size, Boundary boundaryAfter)
+{
+    const qsizetype runs = std::clamp<qsizetype>(size / kSmallestRun, 1, kMostRuns);
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype i = 1; i < runs; ++i) {
+        const qsizetype bound = boundaryAfter(size / runs * i);
+        if (bound > bounds.back() && bound < size)
+            bounds.push_back(bound);
+    }
+    bounds.push_back(size);
+    return bounds;
+}
+
+// The records of all runs in order; none when a run fails. readRun(begin, end, records)
+// appends the records of the entries from begin to end and answers false when one fails.
+// Each run makes records nobody observes yet and that post nothing, so the threads share
+// nothing they write.
+template <typename ReadRun>
+std::optional<QList<QMSequencePtr>> readRuns(const std::vector<qsizetype> &bounds, ReadRun readRun)
+{
+    const qsizetype runs = qsizetype(bounds.size()) - 1;
+    std::vector<QList<QMSequencePtr>> parts(static_cast<size_t>(runs));
+    std::vector<char> read(static_cast<size_t>(runs), 0);
+    platform::runInParallel(runs, [&](qsizetype i) {
+        read[size_t(i)] = readRun(bounds[size_t(i)], bounds[size_t(i) + 1], parts[size_t(i)]);
+    });
+    if (std::find(read.cbegin(), read.cend(), 0) != read.cend())
+        return std::nullopt;
+    qsizetype total = 0;
+    for (const QList<QMSequencePtr> &part : parts)
+        total += part.size();
+    // Each run's list goes as soon as it is copied, so that at most one is held twice.
+    QList<QMSequencePtr> records = std::move(parts.front());
+    records.reserve(total);
+    for (size_t i = 1; i < parts.size(); ++i)
+        records.append(std::exchange(parts[i], {}));
+    return records;
+}
+
 } // namespace
 
 QMSequenceArray::QMSequenceArray() = default;
@@ -94,8 +193,59 @@ QMSequenceArrayPtr QMSequenceArray::arrayWithObject(const QMSequencePtr &sequenc
 
 QMSequenceArrayPtr QMSequenceArray::arrayWithData(const QByteArray &data, const QString &format)
 {
+    std::optional<QList<QMSequencePtr>> records = readEntries(data, format);
+    if (!records)
+        return nullptr;
     QMSequenceArrayPtr array = QMSequenceArray::array();
-    return array->parseData(data, format) ? array : nullptr;
+    array->adoptUnobserved(std::move(*records));
+    return array;
+}
+
+QMSequenceArrayPtr QMSequenceArray::arrayTakingData(QByteArray &data, const QString &format)
+{
+    // Every entry begins with ">" and only a last one of that byte alone would fail, so
+    // beyond this test none can fail once the bytes are being rewritten.
+    const qsizetype size = data.size();
+    if (format != kFasta || size < 2 || data.at(0) != '>' ||
+        (data.at(size - 1) == '>' && isLineBreak(data.at(size - 2))))
+        return arrayWithData(data, format);
+    char *bytes = data.data();
+    const std::vector<qsizetype> bounds =
+        runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); });
+    const qsizetype runs = qsizetype(bounds.size()) - 1;
+    // The entries are counted first, so that every run puts its records straight into
+    // their places in one list made at its final size.
+    std::vector<qsizetype> firsts(static_cast<size_t>(runs) + 1, 0);
+    platform::runInParallel(runs, [&](qsizetype i) {
+        forEachFastaEntry(bytes + bounds[size_t(i)], bytes + bounds[size_t(i) + 1],
+                          [&](char *, char *) { return ++firsts[size_t(i) + 1], true; });
+    });
+    std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
+    QList<QMSequencePtr> records(firsts.back());
+    QMSequencePtr *places = records.data();
+    platform::runInParallel(runs, [&](qsizetype i) {
+        // Each run rewrites only its own entries, packing their residues from its start.
+        char *const begin = bytes + bounds[size_t(i)], *const end = bytes + bounds[size_t(i) + 1];
+        QMSequencePtr *place = places + firsts[size_t(i)];
+        char *residues = begin;
+        QMTextBlock texts;
+        qsizetype released = 0;
+        forEachFastaEntry(begin, end, [&](char *start, char *stop) {
+            *place++ = QMSequence::withFastaEntryInPlace(data, start, stop, residues, texts);
+            // What lies between the packed residues and the next entry is spent; given back
+            // as it grows, it is not resident when the run's last records are made.
+            if (stop - residues >= released + kReleaseStep) {
+                releaseUnusedPages(residues, stop);
+                released = stop - residues;
+            }
+            return true;
+        });
+        releaseUnusedPages(residues, end);
+    });
+    QMSequenceArrayPtr array = QMSequenceArray::array();
+    array->adoptUnobserved(std::move(records));
+    data = QByteArray();
+    return array;
 }
 
 QMSequenceArrayPtr QMSequenceArray::withSequenceArray(const QMSequenceArray &array,
@@ -390,56 +540,84 @@ void QMSequenceArray::setMoleculeType(const QMMoleculeType &moleculeType)
 
 bool QMSequenceArray::parseEBIData(const QByteArray &data)
 {
-    removeAllObjects();
-    if (data.size() < 6)
-        return false;
-    qsizetype start = 0;
-    for (qsizetype end; (end = nextEntryEnd(data, start)) >= 0; start = end + 2) {
-        // The entry is read in place: the record keeps none of the data's bytes.
-        const QByteArray entry = QByteArray::fromRawData(data.constData() + start, end + 2 - start);
-        QMSequencePtr sequence = QMSequence::withData(entry, kEmbl);
-        if (!sequence) {
-            removeAllObjects();
-            return false;
-        }
-        addObject(sequence);
-    }
-    return !m_sequences.isEmpty();
+    return parseEntries(data, kEmbl);
 }
 
 bool QMSequenceArray::parseFastaData(const QByteArray &data)
 {
-    removeAllObjects();
-    if (data.size() < 2)
-        return false;
-    const char *begin = data.constData();
-    const char *end = begin + data.size();
-    for (const char *start = begin; start < end;) {
-        const char *next = start + 1;
-        while ((next = static_cast<const char *>(std::memchr(next, '>', size_t(end - next)))) &&
-               !isLineBreak(next[-1]))
-            ++next;
-        const char *entryEnd = next ? next : end;
-        QMSequencePtr sequence =
-            QMSequence::withData(QByteArray::fromRawData(start, entryEnd - start), kFasta);
-        if (!sequence) {
-            removeAllObjects();
-            return false;
-        }
-        addObject(sequence);
-        start = entryEnd;
-    }
-    return true;
+    return parseEntries(data, kFasta);
 }
 
 bool QMSequenceArray::parseRawData(const QByteArray &data)
 {
+    return parseEntries(data, kRaw);
+}
+
+bool QMSequenceArray::parseEntries(const QByteArray &data, const QString &format)
+{
     removeAllObjects();
-    QMSequencePtr sequence = QMSequence::withData(data, kRaw);
-    if (!sequence)
+    const std::optional<QList<QMSequencePtr>> records = readEntries(data, format);
+    if (!records)
         return false;
-    addObject(sequence);
+    for (const QMSequencePtr &sequence : *records)
+        addObject(sequence);
     return true;
+}
+
+void QMSequenceArray::adoptUnobserved(QList<QMSequencePtr> &&sequences)
+{
+    m_sequences = std::move(sequences);
+    for (const QMSequencePtr &sequence : std::as_const(m_sequences))
+        startObserving(sequence);
+}
+
+std::optional<QList<QMSequencePtr>> QMSequenceArray::readEntries(const QByteArray &data,
+                                                                 const QString &format)
+{
+    const char *bytes = data.constData();
+    const qsizetype size = data.size();
+    // Each entry is read in place: the records keep none of the data's bytes.
+    const auto read = [&](const char *start, const char *end, QList<QMSequencePtr> &run) {
+        QMSequencePtr sequence =
+            QMSequence::withData(QByteArray::fromRawData(start, end - start), format);
+        if (!sequence)
+            return false;
+        run.append(std::move(sequence));
+        return true;
+    };
+    if (format == kRaw)
+        return QList<QMSequencePtr>{QMSequence::withData(data, kRaw)};
+    if (format == kFasta) {
+        if (size < 2)
+            return std::nullopt;
+        return readRuns(
+            runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); }),
+            [&](qsizetype begin, qsizetype end, QList<QMSequencePtr> &run) {
+                return forEachFastaEntry(
+                    bytes + begin, bytes + end,
+                    [&](const char *start, const char *stop) { return read(start, stop, run); });
+            });
+    }
+    if ((format != kEmbl && format != kSwissprot) || size < 6)
+        return std::nullopt;
+    const auto entryAfter = [&](qsizetype at) {
+        const qsizetype end = nextEntryEnd(data, at);
+        return end < 0 ? size : end + 2;
+    };
+    std::optional<QList<QMSequencePtr>> records =
+        readRuns(runBounds(size, entryAfter), [&](qsizetype begin, qsizetype runEnd,
+                                                  QList<QMSequencePtr> &run) {
+            for (qsizetype end; (end = nextEntryEnd(data, begin)) >= 0 && end + 2 <= runEnd;
+                 begin = end + 2) {
+                if (!read(bytes + begin, bytes + end + 2, run))
+                    return false;
+            }
+            return true;
+        });
+    // At least one entry.
+    if (records && records->isEmpty())
+        return std::nullopt;
+    return records;
 }
 
 // Queries

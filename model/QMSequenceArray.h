@@ -49,8 +49,13 @@ public:
     static QMSequenceArrayPtr arrayWithArray(const QList<QMSequencePtr> &sequences,
                                              bool copyItems = false);
     static QMSequenceArrayPtr arrayWithObject(const QMSequencePtr &sequence);
-    // None when the data does not parse in the format.
+    // None when the data does not parse in the format. A new array and its new records post
+    // nothing while they are read: nobody can observe them yet.
     static QMSequenceArrayPtr arrayWithData(const QByteArray &data, const QString &format);
+    // As arrayWithData, but FASTA records take their residues from the data's own block
+    // (QMSequence::withFastaEntryInPlace), so that a file's bytes are not held twice: the
+    // data is then left empty. Data that does not parse is left as it was.
+    static QMSequenceArrayPtr arrayTakingData(QByteArray &data, const QString &format);
     // The members (copied or shared) and the molecule-type cache of another array.
     static QMSequenceArrayPtr withSequenceArray(const QMSequenceArray &array, bool copyContent);
     QMSequenceArrayPtr copy() const { return withSequenceArray(*this, true); }
@@ -115,6 +120,15 @@ public:
     QString alignmentStringOfWidth(quint32 width) const;
 
 private:
+    // The multi-entry readers: every entry of the data in the format read as a new record,
+    // in order (large texts by a few threads); none when an entry fails, for unknown formats
+    // and, for flat files, when there is no entry.
+    static std::optional<QList<QMSequencePtr>> readEntries(const QByteArray &data,
+                                                           const QString &format);
+    // Members one by one with their notifications, none left when an entry fails.
+    bool parseEntries(const QByteArray &data, const QString &format);
+    // The members of a new array nobody observes yet.
+    void adoptUnobserved(QList<QMSequencePtr> &&sequences);
     void startObserving(const QMSequencePtr &sequence);
     void stopObserving(const QMSequencePtr &sequence);
     void stopObservingAll();

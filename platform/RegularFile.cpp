@@ -1,10 +1,13 @@
 #include "platform/RegularFile.h"
 
+#include "platform/ParallelWork.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,12 +58,53 @@ QString kindOf(mode_t mode)
     return QStringLiteral("it is not a regular file.");
 }
 
+// A large file is read in pieces by a few threads: the kernel then makes the buffer's fresh
+// pages and copies the file's cached bytes on several cores, which for a file of hundreds of
+// megabytes is most of the time of opening it. Answers how many bytes from the start were
+// read whole; the caller reads the rest, or meets its error, as for any file.
+qint64 readInPieces(int fd, char *into, qint64 size)
+{
+    constexpr qint64 smallestPiece = qint64(32) << 20;
+    constexpr qint64 mostPieces = 4;
+    const qint64 count = std::min(mostPieces, size / smallestPiece);
+    if (count < 2)
+        return 0;
+    const qint64 step = (size + count - 1) / count;
+    const auto lengthOf = [&](qint64 i) { return std::min(size, (i + 1) * step) - i * step; };
+    std::vector<qint64> done(size_t(count), 0);
+    const auto readPiece = [&](qint64 i) {
+        const qint64 begin = i * step, end = begin + lengthOf(i);
+        qint64 at = begin;
+        while (at < end) {
+            const ssize_t got = ::pread(fd, into + at, size_t(end - at), at);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            at += got;
+        }
+        done[size_t(i)] = at - begin;
+    };
+    runInParallel(count, readPiece);
+    qint64 whole = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        whole += done[size_t(i)];
+        if (done[size_t(i)] != lengthOf(i))
+            break;
+    }
+    return whole;
+}
+
 // Reads to the end of the file; files that report no size (some kernel files) and files
 // that grow while being read are taken in growing steps, up to maximumSize.
 std::optional<QByteArray> readAll(int fd, qint64 expected, qint64 maximumSize, int *failure)
 {
     QByteArray data(qsizetype(expected), Qt::Uninitialized);
-    qint64 filled = 0;
+    qint64 filled = readInPieces(fd, data.data(), data.size());
+    if (filled > 0 && ::lseek(fd, filled, SEEK_SET) != filled) {
+        *failure = errno;
+        return std::nullopt;
+    }
     for (;;) {
         if (filled == data.size()) {
             if (data.size() >= maximumSize) {

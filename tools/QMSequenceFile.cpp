@@ -31,6 +31,7 @@ std::optional<QByteArray> contentsOfFile(const QString &path, std::optional<plat
                             QStringLiteral("'%1' is a directory").arg(info.fileName())));
         return std::nullopt;
     }
+    // One buffer of the file's size, which the records of a FASTA file then take over.
     QString reason;
     std::optional<QByteArray> data = platform::RegularFile::read(path, &reason);
     if (!data)
@@ -127,19 +128,20 @@ bool QMSequenceFile::readDataWithErrorIn(std::optional<platform::Error> *error)
     removeData();
     if (error)
         error->reset();
-    const std::optional<QByteArray> data =
+    std::optional<QByteArray> data =
         m_URL.isLocalFile() ? contentsOfFile(m_URL.toLocalFile(), error) : download(m_URL, error);
     if (!data || data->isEmpty())
         return false;
-    m_data = *data;
+    m_data = std::move(*data);
     return true;
 }
 
 QMSequenceArrayPtr QMSequenceFile::readSequences(std::optional<platform::Error> *error)
 {
     if (m_format && QMSequence::canReadFormatWithIdentifier(m_format->identifier())) {
-        const QMSequenceArrayPtr sequences = QMSequenceArray::array();
-        if (sequences->parseData(m_data, m_format->identifier()))
+        // The records may take the bytes over; a failed read leaves them for the next steps.
+        if (QMSequenceArrayPtr sequences =
+                QMSequenceArray::arrayTakingData(m_data, m_format->identifier()))
             return sequences;
     }
     bool byFormatFailed = false;
@@ -173,7 +175,7 @@ QMSequenceArrayPtr QMSequenceFile::parsedConversion(const QMFileFormat *fromForm
         if (!toFormat)
             continue;
         std::optional<platform::Error> conversionError;
-        const std::optional<QByteArray> data =
+        std::optional<QByteArray> data =
             QMSequenceDataConverter::convertData(m_data, fromFormat, toFormat, &conversionError);
         if (!data) {
             if (!firstError)
@@ -181,8 +183,7 @@ QMSequenceArrayPtr QMSequenceFile::parsedConversion(const QMFileFormat *fromForm
             continue;
         }
         converted = true;
-        const QMSequenceArrayPtr sequences = QMSequenceArray::array();
-        if (sequences->parseData(*data, identifier))
+        if (QMSequenceArrayPtr sequences = QMSequenceArray::arrayTakingData(*data, identifier))
             return sequences;
     }
     if (!converted && firstError) {

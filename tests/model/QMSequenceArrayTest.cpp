@@ -406,3 +406,103 @@ TEST(QMSequenceArray, AlignmentText)
 }
 
 } // namespace
+
+// The fields a FASTA reader sets, to compare two ways of reading.
+QString fastaFields(const QMSequence &sequence)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(sequence.database(), sequence.name(), sequence.descriptiveInformation(),
+             QString::fromLatin1(sequence.dataWithCharactersInRange({0, sequence.length()})),
+             sequence.moleculeType().string())
+        .arg(sequence.isUppercase());
+}
+
+TEST(QMSequenceArray, TakingTheDataReadsAsParsingAndSharesTheBlock)
+{
+    const QByteArray texts[] = {
+        ">db:a first entry\nACGTACGTAC\nAC>GT\n>b\r\nttttgggccc aaa\r\n>c\n>d\n",
+        // Lines long enough for whole blocks, the output lagging less than a block.
+        ">x\n" + QByteArray(40, 'A') + "\n" + QByteArray(33, 'C') + " \n" + QByteArray(70, 'G'),
+        ">p protein\nMKVLAAGIVEMKVLAAGIVE\n>q:r:s three parts\n-*acgu\n",
+        ">only",
+    };
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QMSequenceArray parsed;
+        ASSERT_TRUE(parsed.parseData(text, "fasta"));
+        QByteArray data(text.constData(), text.size());
+        const QMSequenceArrayPtr taken = QMSequenceArray::arrayTakingData(data, "fasta");
+        ASSERT_TRUE(taken);
+        EXPECT_TRUE(data.isEmpty());
+        ASSERT_EQ(taken->count(), parsed.count());
+        for (quint32 i = 0; i < parsed.count(); ++i)
+            EXPECT_EQ(fastaFields(*taken->objectAtIndex(i)), fastaFields(*parsed.objectAtIndex(i)));
+    }
+
+    // Records sharing one block still change alone, and relay their changes.
+    QByteArray data = ">a\nAAAA\n>b\nCCCC\n";
+    const QMSequenceArrayPtr array = QMSequenceArray::arrayTakingData(data, "fasta");
+    ASSERT_TRUE(array);
+    ArrayChangeRecorder recorder(*array);
+    array->objectAtIndex(0)->insertData("GG", 2);
+    EXPECT_EQ(array->objectAtIndex(0)->dataWithCharactersInRange({0, 6}), "AAGGAA");
+    EXPECT_EQ(array->objectAtIndex(1)->dataWithCharactersInRange({0, 4}), "CCCC");
+    EXPECT_EQ(recorder.events().size(), 2);
+}
+
+TEST(QMSequenceArray, TakingDataThatDoesNotReadLeavesIt)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {"ACGT\n>a\nAC\n", "fasta"},
+        {">a\nACGT\n>", "fasta"},
+        {"ACGT", "genbank"},
+    };
+    for (const auto &[text, format] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QByteArray data = text;
+        EXPECT_FALSE(QMSequenceArray::arrayTakingData(data, format));
+        EXPECT_EQ(data, text);
+    }
+    QByteArray embl = "ID   X1; SV 1; linear; DNA; STD; UNC; 4 BP.\nSQ   Sequence 4 BP;\n"
+                      "     acgt                                                      4\n//\n";
+    const QMSequenceArrayPtr entries = QMSequenceArray::arrayTakingData(embl, "embl");
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->objectAtIndex(0)->name(), "X1");
+}
+
+// Texts large enough to be read by several threads come back whole and in order.
+TEST(QMSequenceArray, LargeTextsReadInOrder)
+{
+    QByteArray fasta;
+    QByteArray embl;
+    const int count = 50'000;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray residues = QByteArray(200 + i % 300, "ACGT"[i % 4]);
+        fasta += ">r" + QByteArray::number(i) + " read\n" + residues + "\n";
+        embl += "ID   E" + QByteArray::number(i) + "; SV 1; linear; DNA; STD; UNC; 10 BP.\n" +
+                "CC   " + QByteArray(200, 'c') +
+                "\nFT   CDS             1..3\n"
+                "FT                   /gene=\"g\"\n"
+                "SQ   Sequence 10 BP;\n     " +
+                residues.left(10) + "                                                    10\n//\n";
+    }
+    ASSERT_GT(fasta.size(), 16 << 20);
+    ASSERT_GT(embl.size(), 16 << 20);
+    const auto check = [&](const QMSequenceArrayPtr &array, const char *prefix) {
+        ASSERT_TRUE(array);
+        ASSERT_EQ(array->count(), quint32(count));
+        for (int i = 0; i < count; i += 997)
+            EXPECT_EQ(array->objectAtIndex(quint32(i))->name(), prefix + QString::number(i));
+    };
+    check(QMSequenceArray::arrayWithData(fasta, "fasta"), "r");
+    QByteArray taken = fasta;
+    taken.detach();
+    const QMSequenceArrayPtr inPlace = QMSequenceArray::arrayTakingData(taken, "fasta");
+    check(inPlace, "r");
+    EXPECT_EQ(inPlace->objectAtIndex(count - 1)->length(), quint32(200 + (count - 1) % 300));
+    check(QMSequenceArray::arrayWithData(embl, "embl"), "E");
+    // A bad entry anywhere fails the whole read.
+    QByteArray broken = embl;
+    broken.insert(broken.size() / 2 + broken.mid(broken.size() / 2).indexOf("//\n") + 3, "\n//\n");
+    EXPECT_FALSE(QMSequenceArray::arrayWithData(broken, "embl"));
+}

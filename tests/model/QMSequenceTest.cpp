@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <random>
 
 using platform::IndexSet;
 using platform::NotificationCenter;
@@ -592,3 +594,62 @@ TEST(QMSequence, EqualityComparesFieldsAndExactBytesButNotCase)
 }
 
 } // namespace
+
+namespace {
+
+// The guess's rules, byte by byte, as a second opinion on the counting.
+std::optional<QMMoleculeType> referenceGuess(const QByteArray &residues)
+{
+    const qsizetype examined = std::min<qsizetype>(residues.size(), 5000);
+    if (examined < 5)
+        return std::nullopt;
+    quint32 g = 0, n = 0, t = 0, p = 0, f = 0;
+    for (qsizetype i = 0; i < examined; ++i) {
+        const char raw = residues.at(i);
+        const char c = raw >= 'a' && raw <= 'z' ? char(raw - 'a' + 'A') : raw;
+        const bool letter = c >= 'A' && c <= 'Z';
+        g += c == '-';
+        n += QByteArrayView("ACGTU").contains(c) && letter;
+        t += c == 'T';
+        p += (QByteArrayView("EFILPQXZ").contains(c) && letter) || c == '*';
+        f += c == 'U' || c == 'J' || c == 'O' || (!letter && c != '-' && c != '*');
+    }
+    const float l = float(examined);
+    const QMMoleculeType unknown;
+    if (float(n) > 0.67f * float(examined - g) && p == 0 &&
+        (float(f) < 0.05f * l || float(t) < 0.5f * l))
+        return f > t ? unknown.rnaMoleculeType() : unknown.dnaMoleculeType();
+    if (float(f) < 0.05f * l)
+        return unknown.proteinMoleculeType();
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(QMSequence, GuessAgreesWithItsRulesForEveryByte)
+{
+    std::mt19937 random(5);
+    // Alphabets that sit near the thresholds, and every byte value.
+    const QByteArray alphabets[] = {"ACGT",  "ACGU",      "ACGTN-",
+                                    "ACGTE", "MKVLAGIE*", "acgtu\n",
+                                    "ACGTJ", "ACGTO",     QByteArray("AC\x80\xe9GT", 6)};
+    for (int round = 0; round < 400; ++round) {
+        const QByteArray &alphabet = alphabets[round % std::size(alphabets)];
+        const int length = int(random() % 6000);
+        QByteArray residues(length, Qt::Uninitialized);
+        for (char &c : residues)
+            c = round % 3 == 0 ? char(random() % 256) : alphabet.at(random() % alphabet.size());
+        QMSequence sequence;
+        sequence.parseData(residues, "raw");
+        const std::optional<QMMoleculeType> expected = referenceGuess(residues);
+        EXPECT_EQ(sequence.guessedType().has_value(), expected.has_value()) << round;
+        EXPECT_EQ(sequence.moleculeType().flags(), expected ? expected->flags() : 0u) << round;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const QByteArray residues(byte % 2 ? 48 : 47, char(byte));
+        QMSequence sequence;
+        sequence.parseData(residues, "raw");
+        const std::optional<QMMoleculeType> expected = referenceGuess(residues);
+        EXPECT_EQ(sequence.moleculeType().flags(), expected ? expected->flags() : 0u) << byte;
+    }
+}

@@ -26,11 +26,16 @@ TEST(RegularFile, ReadsWholeFilesOfAnySize)
     QTemporaryDir dir;
     QByteArray large(3 * 1024 * 1024 + 17, 'A');
     large[large.size() - 1] = 'Z';
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("ACGT\n"), large}) {
+    // Large enough to be read in pieces by several threads; every byte tells its place.
+    QByteArray pieces(100 * 1024 * 1024 + 13, Qt::Uninitialized);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        pieces[i] = char((quint64(i) * 2654435761u) >> 13);
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("ACGT\n"), large, pieces}) {
         QString error;
         std::optional<QByteArray> data = RegularFile::read(writeFile(dir, "f", bytes), &error);
         ASSERT_TRUE(data) << error.toStdString();
-        EXPECT_EQ(*data, bytes);
+        EXPECT_EQ(data->size(), bytes.size());
+        EXPECT_TRUE(*data == bytes);
     }
 }
 

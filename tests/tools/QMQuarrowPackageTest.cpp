@@ -59,7 +59,7 @@ TEST_F(QMQuarrowPackageTest, BundledTreeHoldsEveryFolderAndTheProgramsTheSystemR
     for (const char *page : {"seqret", "cons", "restrict"})
         EXPECT_TRUE(QFileInfo::exists(quarrow.pathToEMBOSSHTMLDocs() + "/" + page + ".html"))
             << page;
-    EXPECT_TRUE(QDir(quarrow.pathToMRSCommands()).isEmpty());
+    EXPECT_TRUE(isExecutable(quarrow.pathToMRSCommand("mrs.pl")));
 }
 
 TEST_F(QMQuarrowPackageTest, VersionsOfThePackageAndOfEMBOSS)

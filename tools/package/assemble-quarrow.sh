@@ -81,6 +81,14 @@ dpkg -L emboss | grep '/man1/.*\.1e\.gz$' | tr '\n' '\0' |
 programs /usr/bin ncbi-blast+ ncbi-blast+-legacy | link_all "$work/blast/bin"
 programs /usr/lib/staden/bin staden | link_all "$work/staden/bin"
 
+# MRS: the stand-in "mrs.pl" of mrs-commands/ builds the native databases' local databanks
+# (SQLite FTS5 through ruby-sqlite3, entries read with ruby-bio).
+for command in "$here"/mrs-commands/*; do
+    [ -f "$command" ] || continue
+    cp "$command" "$work/mrs/bin/${command##*/}"
+    chmod 755 "$work/mrs/bin/${command##*/}"
+done
+
 # Hook of the analyses: their program wrappers and the REBASE data overlay.
 sh "$here/install-analysis-tools.sh" "$work"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// Runs work(0) to work(count - 1), each on a thread of its own, work(0) on the calling one,
+// and returns when all have ended. For work that shares nothing it writes with any other
+// (pieces of one file, records nobody observes yet): whatever work(i) made is the caller's
+// once this returns. When no thread can be had, the calling thread does the work itself.
+template <typename Work> void runInParallel(qsizetype count, const Work &work)
+{
+    std::vector<std::thread> workers;
+    for (qsizetype i = 1; i < count; ++i) {
+        try {
+            workers.emplace_back(work, i);
+        } catch (const std::system_error &) {
+            work(i);
+        }
+    }
+    if (count > 0)
+        work(0);
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+} // namespace platform

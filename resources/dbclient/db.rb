@@ -1,0 +1,306 @@
+#!/usr/bin/env -S ruby --disable-gems
+# frozen_string_literal: true
+
+# The database client: one operation of one database per run.
+#   db.rb ACTION [ARGUMENT...]
+# ACTION is [SERVICE "."] METHOD ["@" LOCATION]. A "file:" location is the data folder of a
+# native database package, answered from its local index files:
+#   mrs.info@LOCATION DATABANK            values of the databank, outside every context
+#   mrs.fetch@LOCATION DATABANK ID        the entry's text, byte for byte
+#   mrs.query@LOCATION DATABANK QUERY     "hitcount" and one "hit" context per hit
+#   ncb.blast@LOCATION DATABANK PROGRAM   the query residues on standard input; "hitcount"
+#                                         and one "hit" per hit with its "hsp" contexts
+# A query is words, each matching any field, or FIELD:WORD for one field; a word ending in
+# "*" matches words that begin with it; OR and NOT join words, anything else must all match.
+#
+# Markup lines end with a line feed; keys are letters and digits; values stay on one line.
+# On failure: "ERROR: <text>" on standard error and a non-zero exit status.
+
+require 'sqlite3'
+
+module DatabaseClient
+  class Failure < StandardError; end
+
+  MAX_HITS = 1000
+  BLAST_PROGRAMS = %w[blastn blastp blastx tblastn tblastx].freeze
+  BLAST_HIT_LIMIT = 50
+
+  # The three parts of an action string.
+  Action = Struct.new(:service, :method, :location)
+
+  def self.action(text)
+    head, location = text.split('@', 2)
+    service, method = head.include?('.') ? head.split('.', 2) : [nil, head]
+    raise Failure, "malformed action '#{text}'" if method.nil? || method.empty?
+
+    Action.new(service, method, location)
+  end
+
+  # The local folder of a "file:" location (percent-encoded, as links store it).
+  def self.local_folder(location)
+    raise Failure, 'the action names no location' if location.nil? || location.empty?
+
+    match = %r{\Afile://(?:localhost)?(/[^?#]*)\z}.match(location)
+    raise Failure, "not a local database location: '#{location}'" unless match
+    raise Failure, "malformed location '#{location}'" if match[1] =~ /%(?![0-9A-Fa-f]{2})/
+
+    path = match[1].gsub(/%([0-9A-Fa-f]{2})/) { Regexp.last_match(1).hex.chr }
+                   .force_encoding(Encoding::UTF_8)
+    raise Failure, "malformed location '#{location}'" if !path.valid_encoding? || path.include?("\0")
+    raise Failure, "no database folder at #{path}" unless File.directory?(path)
+
+    path
+  end
+
+  # Databank names are plain file names inside the folder, never paths.
+  def self.databank_name(name)
+    raise Failure, 'no database identifier given' if name.nil? || name.empty?
+    unless name.match?(/\A[\w.-]+\z/) && !name.match?(/\A\.+\z/)
+      raise Failure, "not a database identifier: '#{name}'"
+    end
+
+    name
+  end
+
+  # One value on one line.
+  def self.value(key, text)
+    "#{key} #{text.to_s.gsub(/[\r\n]+/, ' ')}"
+  end
+
+  # Query and BLAST output is read as Latin-1, the flat files' own encoding; the index
+  # keeps UTF-8.
+  def self.latin1_value(key, text)
+    value(key, text.to_s.encode(Encoding::ISO_8859_1, invalid: :replace, undef: :replace,
+                                                      replace: '?'))
+  end
+
+  def self.emit(lines)
+    $stdout.write(lines.map { |line| "#{line.b}\n" }.join)
+  end
+
+  class Databank
+    def initialize(folder, name)
+      @name = name
+      path = File.join(folder, name)
+      raise Failure, "the database '#{name}' has no index; index it first" unless File.file?(path)
+
+      @db = SQLite3::Database.new(path, readonly: true)
+      @fields = meta('fields').to_s.split
+    rescue SQLite3::Exception => e
+      raise Failure, "the index of '#{name}' cannot be read: #{e.message}"
+    end
+
+    def meta(key)
+      @db.get_first_value('SELECT value FROM meta WHERE key = ?', [key])
+    end
+
+    def info
+      [":name #{@name}", ":entries #{meta('entries')}", ":format #{meta('format')}",
+       ":fields #{@fields.join(' ')}", ":updated #{meta('created')}"]
+    end
+
+    def fetch(identifier)
+      raise Failure, 'no entry identifier given' if identifier.nil? || identifier.empty?
+
+      text = @db.get_first_value('SELECT text FROM entry WHERE id = ' \
+                                 '(SELECT entry FROM name WHERE name = ? LIMIT 1)', [identifier])
+      raise Failure, "no entry '#{identifier}' in the database '#{@name}'" if text.nil?
+
+      text
+    end
+
+    def query(text)
+      match = fts_query(text.to_s)
+      total = @db.get_first_value('SELECT count(*) FROM words WHERE words MATCH ?', [match])
+      rows = @db.execute('SELECT e.identifier, e.description, bm25(words) FROM words ' \
+                         'JOIN entry e ON e.id = words.rowid WHERE words MATCH ? ' \
+                         'ORDER BY rank LIMIT ?', [match, MAX_HITS])
+      hits(total, rows)
+    rescue SQLite3::Exception => e
+      raise Failure, "the query cannot be run: #{e.message}"
+    end
+
+    def description(identifier)
+      @db.get_first_value('SELECT description FROM entry WHERE id = ' \
+                          '(SELECT entry FROM name WHERE name = ? LIMIT 1)', [identifier]).to_s
+    end
+
+    private
+
+    def hits(total, rows)
+      best = rows.map { |row| row[2] }.min
+      lines = ['!hitcount', DatabaseClient.value(':total', total),
+               DatabaseClient.value(':included', rows.size), ';']
+      rows.each do |identifier, description, rank|
+        score = best.nil? || best.zero? ? 100 : (100.0 * rank / best).round
+        lines.push('!hit', DatabaseClient.latin1_value(':identifier', identifier),
+                   DatabaseClient.latin1_value(':description', description),
+                   ":score #{score}", ":database #{@name}", ';')
+      end
+      lines
+    end
+
+    # The user's words as FTS5 strings: nothing they type is taken as query syntax.
+    def fts_query(text)
+      parts = []
+      text.split.each do |word|
+        if %w[OR NOT].include?(word)
+          parts << word unless parts.empty? || %w[OR NOT].include?(parts.last)
+          next
+        end
+        next if word == 'AND'
+
+        term = fts_term(word)
+        parts << term if term
+      end
+      parts.pop while %w[OR NOT].include?(parts.last)
+      raise Failure, 'the query has no words to look for' if parts.empty?
+
+      parts.join(' ')
+    end
+
+    def fts_term(word)
+      field, words = word.include?(':') ? word.split(':', 2) : [nil, word]
+      field = field&.downcase
+      raise Failure, "the database has no field '#{field}'" if field && !@fields.include?(field)
+
+      prefix = words.end_with?('*')
+      words = words.chomp('*')
+      return nil unless words.match?(/[[:alnum:]]/)
+
+      phrase = %("#{words.gsub('"', '""')}")
+      phrase += ' *' if prefix
+      field ? "#{field} : #{phrase}" : phrase
+    end
+  end
+
+  # A BLAST search of the package's BLAST index, run in the data folder with a relative
+  # database name (BLAST+ cannot take blanks in database paths).
+  class Search
+    # The title is the FASTA header: the entry's identifier comes first.
+    FIELDS = 'stitle slen qstart qend sstart send qseq sseq score bitscore evalue'
+
+    def initialize(folder, name, program)
+      @folder = folder
+      @name = name
+      @program = program
+      raise Failure, "unknown BLAST program '#{program}'" unless BLAST_PROGRAMS.include?(program)
+    end
+
+    def run(residues)
+      raise Failure, 'no query sequence on standard input' if residues.strip.empty?
+
+      require 'tempfile'
+      Tempfile.create(['query', '.fasta']) do |query|
+        query.write(">query\n", residues.gsub(/\s+/, ''), "\n")
+        query.close
+        output = blast(query.path)
+        markup(output)
+      end
+    end
+
+    private
+
+    def blast(query_path)
+      out_read, out_write = IO.pipe
+      err_read, err_write = IO.pipe
+      pid = Process.spawn(@program, '-db', @name, '-query', query_path, '-outfmt', "6 #{FIELDS}",
+                          '-max_target_seqs', BLAST_HIT_LIMIT.to_s,
+                          chdir: @folder, in: File::NULL, out: out_write, err: err_write)
+      DatabaseClient.child = pid
+      [out_write, err_write].each(&:close)
+      error = Thread.new { err_read.read }
+      output = out_read.read
+      _, status = Process.wait2(pid)
+      DatabaseClient.child = nil
+      raise Failure, "#{@program} failed: #{error.value.strip}" unless status.success?
+
+      output
+    rescue SystemCallError => e
+      raise Failure, "#{@program} cannot be run: #{e.message}"
+    end
+
+    def markup(output)
+      hits = {}
+      output.each_line do |line|
+        title, length, qstart, qend, sstart, send_, qseq, sseq, score, bits, evalue =
+          line.chomp.split("\t")
+        next if evalue.nil?
+
+        id = title.split.first
+
+        hit = (hits[id] ||= { length: length, hsps: [] })
+        hit[:hsps] << ['!hsp', ":qloc #{location(qstart, qend)}", ":hloc #{location(sstart, send_)}",
+                       ":qseq #{qseq}", ":hseq #{sseq}", ":rscore #{score}", ":bscore #{bits}",
+                       ":evalue #{evalue}", ';']
+      end
+      lines = ['!hitcount', ":total #{hits.size}", ":included #{hits.size}", ';']
+      describer = Describer.new(@folder, @name)
+      hits.each do |id, hit|
+        lines.push('!hit', DatabaseClient.latin1_value(':identifier', id),
+                   DatabaseClient.latin1_value(':description', describer.description(id)),
+                   ":length #{hit[:length]}", ":database #{@name}", *hit[:hsps].flatten, ';')
+      end
+      lines
+    end
+
+    def location(from, to)
+      from, to = Integer(from), Integer(to)
+      from <= to ? "#{from}..#{to}" : "complement(#{to}..#{from})"
+    end
+  end
+
+  # Descriptions of BLAST hits from the text index beside the BLAST index, when there is one.
+  class Describer
+    def initialize(folder, name)
+      @databank = Databank.new(folder, name)
+    rescue Failure
+      @databank = nil
+    end
+
+    def description(identifier)
+      @databank ? @databank.description(identifier) : ''
+    end
+  end
+
+  class << self
+    attr_accessor :child
+  end
+
+  def self.run(argv)
+    raise Failure, 'usage: db.rb ACTION [ARGUMENT...]' if argv.empty?
+
+    action = action(argv[0])
+    case action.method
+    when 'info', 'fetch', 'query', 'blast' then local(action, argv.drop(1))
+    when 'list' then raise Failure, 'a local database location has no database list'
+    else raise Failure, "unknown action '#{action.method}'"
+    end
+  end
+
+  def self.local(action, arguments)
+    folder = local_folder(action.location)
+    name = databank_name(arguments[0])
+    case action.method
+    when 'info' then emit(Databank.new(folder, name).info)
+    when 'fetch' then $stdout.write(Databank.new(folder, name).fetch(arguments[1]))
+    when 'query' then emit(Databank.new(folder, name).query(arguments[1]))
+    when 'blast' then emit(Search.new(folder, name, arguments[1]).run($stdin.binmode.read))
+    end
+  end
+end
+
+# Ends a running BLAST program with the script; the exit still removes the query file.
+Signal.trap('TERM') do
+  Process.kill('TERM', DatabaseClient.child) if DatabaseClient.child
+  exit(143)
+end
+$stdout.binmode
+begin
+  DatabaseClient.run(ARGV)
+rescue DatabaseClient::Failure => e
+  warn "ERROR: #{e.message}"
+  exit 1
+rescue Errno::EPIPE
+  exit 1
+end
