@@ -307,8 +307,8 @@ void QMSequenceSelector::setMode(int mode)
         reloadOutline();
     } else if (mode == QMSequenceSelectorModeOpenDocuments) {
         m_auxViewBox->setCurrentWidget(m_openDocumentsView);
+        // Reloads the outline with every document expanded.
         updateDocuments();
-        reloadOutline();
     } else {
         m_auxViewBox->setCurrentWidget(m_emptyView);
         reloadOutline();

@@ -258,6 +258,7 @@ void QMAlignmentWindowController::sequencesWillChange(const platform::Notificati
         shown, QMSequenceArrayChange::of(notification), [] {});
 }
 
+// After the change: the undo group opens with its first registration.
 void QMAlignmentWindowController::nameUndoAction(const QString &name)
 {
     if (platform::UndoManager *manager = undoManager())
@@ -450,9 +451,6 @@ void QMAlignmentWindowController::addSequences(const QList<QMSequencePtr> &added
     const bool creating = m_addingSequenceIsPartOfDocumentCreation;
     if (creating && manager)
         manager->disableUndoRegistration();
-    else if (!added.isEmpty())
-        nameUndoAction(added.size() == 1 ? QStringLiteral("Add Sequence")
-                                         : QStringLiteral("Add Sequences"));
     for (const QMSequencePtr &sequence : added) {
         const QString name = uniqueName(*shown, sequence->name());
         if (name != sequence->name())
@@ -463,6 +461,9 @@ void QMAlignmentWindowController::addSequences(const QList<QMSequencePtr> &added
         m_addingSequenceIsPartOfDocumentCreation = false;
         if (manager)
             manager->enableUndoRegistration();
+    } else if (!added.isEmpty()) {
+        nameUndoAction(added.size() == 1 ? QStringLiteral("Add Sequence")
+                                         : QStringLiteral("Add Sequences"));
     }
 }
 
@@ -471,8 +472,13 @@ void QMAlignmentWindowController::cancelAddSequences()
     if (!m_addingSequenceIsPartOfDocumentCreation)
         return;
     m_addingSequenceIsPartOfDocumentCreation = false;
-    // After the sheet's end: closing takes the controller with it.
-    QTimer::singleShot(0, this, [this] { close(); });
+    // After the sheet's end: closing the new document takes the controller with it.
+    QTimer::singleShot(0, this, [this] {
+        if (platform::Document *created = document())
+            created->close();
+        else
+            close();
+    });
 }
 
 // Removing and opening members
@@ -485,8 +491,6 @@ void QMAlignmentWindowController::alignmentRemoveSelectedSequences(QObject *)
     const platform::IndexSet selected = m_alignmentView->nameDisplaySelectedSequences();
     if (selected.count() == 0)
         return;
-    nameUndoAction(selected.count() == 1 ? QStringLiteral("Remove Sequence")
-                                         : QStringLiteral("Remove Sequences"));
     if (platform::UndoManager *manager = undoManager())
         manager->registerUndo(m_alignmentView, [view = m_alignmentView, selected] {
             if (view)
@@ -497,6 +501,8 @@ void QMAlignmentWindowController::alignmentRemoveSelectedSequences(QObject *)
         if (*index < shown->count())
             shown->removeObjectAtIndex(*index);
     m_alignmentView->setNameDisplaySelectedSequences(platform::IndexSet());
+    nameUndoAction(selected.count() == 1 ? QStringLiteral("Remove Sequence")
+                                         : QStringLiteral("Remove Sequences"));
 }
 
 void QMAlignmentWindowController::alignmentOpenSelectedSequences(QObject *sender)
@@ -596,8 +602,12 @@ void QMAlignmentWindowController::doDeleteAllGaps()
     const QMSequenceArrayPtr shown = sequences();
     if (!shown)
         return;
-    nameUndoAction(QStringLiteral("Delete Gaps"));
+    bool changed = false;
     for (const QMSequencePtr &member : shown->sequences())
-        if (const std::optional<QByteArray> kept = withoutGaps(*member))
+        if (const std::optional<QByteArray> kept = withoutGaps(*member)) {
             member->replaceCharactersInRange({0, member->length()}, *kept);
+            changed = true;
+        }
+    if (changed)
+        nameUndoAction(QStringLiteral("Delete Gaps"));
 }
