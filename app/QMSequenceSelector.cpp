@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -160,6 +161,8 @@ void QMSequenceSelector::awakeFromNib()
     connect(m_outlineView, &QTreeWidget::itemSelectionChanged, this,
             &QMSequenceSelector::outlineSelectionDidChange);
     connect(m_panel, &QDialog::finished, this, &QMSequenceSelector::panelFinished);
+    m_panel->installEventFilter(this);
+    m_fileField->installEventFilter(this);
     m_progressIndicator->hide();
     outlineSelectionDidChange();
 }
@@ -206,6 +209,7 @@ int QMSequenceSelector::runModal()
     m_isSheet = false;
     m_didEnd = nullptr;
     m_panel->setWindowModality(Qt::ApplicationModal);
+    focusSource();
     m_panel->exec();
     m_isActive = false;
     return m_returnCode;
@@ -221,7 +225,17 @@ void QMSequenceSelector::beginSheetModalForWindow(QWidget *window, DidEnd didEnd
     m_selfHold = shared_from_this();
     m_panel->setParent(window, m_panel->windowFlags() | Qt::Sheet);
     m_panel->setWindowModality(Qt::WindowModal);
+    focusSource();
     m_panel->open();
+}
+
+// Typing goes to the file field first, so that a path can be typed or pasted at once.
+void QMSequenceSelector::focusSource()
+{
+    if (m_mode == QMSequenceSelectorModeFiles && m_sequencesFromFiles.isEmpty())
+        m_fileField->setFocus();
+    else
+        m_outlineView->setFocus();
 }
 
 void QMSequenceSelector::endSequenceSelection(QObject *sender)
@@ -260,6 +274,25 @@ void QMSequenceSelector::sheetDidEnd()
     if (std::shared_ptr<QMSequenceSelector> hold = std::move(m_selfHold))
         QMetaObject::invokeMethod(
             qApp, [hold] {}, Qt::QueuedConnection);
+}
+
+bool QMSequenceSelector::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the file field reads the files (its own action); it does not also end the
+    // panel with the default button, which the user presses once the list shows. The key
+    // reaches the panel after the field has moved the focus to the list.
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_fileField) {
+        m_returnFromFileField = true;
+    } else if (watched == m_panel && m_returnFromFileField) {
+        m_returnFromFileField = false;
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // The result
@@ -423,6 +456,7 @@ void QMSequenceSelector::reloadOutline()
     const QSignalBlocker quiet(m_outlineView);
     m_outlineView->clear();
     m_rowSequences.clear();
+    m_outlineView->setRootIsDecorated(m_mode == QMSequenceSelectorModeOpenDocuments);
     if (m_mode == QMSequenceSelectorModeFiles) {
         for (const QMSequencePtr &sequence : std::as_const(m_sequencesFromFiles))
             addSequenceRow(nullptr, sequence);

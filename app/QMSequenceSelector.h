@@ -106,6 +106,9 @@ public:
     void connectOutlets(platform::OutletBinder &outlets) override;
     platform::Responder *interfaceActionTarget() override { return this; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool load();
     void awakeFromNib();
@@ -113,6 +116,7 @@ private:
     void addSequenceRow(QTreeWidgetItem *parent, const QMSequencePtr &sequence);
     QList<QTreeWidgetItem *> selectedRows() const;
     void outlineSelectionDidChange();
+    void focusSource();
     void panelFinished(int result);
     void sheetDidEnd();
 
@@ -137,6 +141,8 @@ private:
     int m_returnCode = 0;
     bool m_isActive = false;
     bool m_isSheet = false;
+    // A Return the file field has just handled, on its way to the panel.
+    bool m_returnFromFileField = false;
     DidEnd m_didEnd;
     // Held while a sheet runs.
     std::shared_ptr<QMSequenceSelector> m_selfHold;
