@@ -4,6 +4,7 @@
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
 #include "editors/QMAlignmentView.h"
+#include "editors/QMMoleculeTypePopUp.h"
 #include "editors/QMSequenceUndoRecorder.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMSequence.h"
@@ -26,8 +27,6 @@
 namespace {
 
 const QString AlignmentNibName = QStringLiteral("Alignment");
-const QStringList MoleculeTypeTitles{QStringLiteral("DNA"), QStringLiteral("mRNA"),
-                                     QStringLiteral("PRT")};
 const QString NoName = QStringLiteral("noname");
 const QByteArray Gap = QByteArrayLiteral("-");
 
@@ -41,18 +40,6 @@ const QSet<QString> AnyMemberActions{QStringLiteral("alignmentConsensus:"),
 const QSet<QString> PairwiseActions{QStringLiteral("alignmentAlignLocal:"),
                                     QStringLiteral("alignmentAlignGlobal:")};
 const QString AlignMultiAction = QStringLiteral("alignmentAlignMulti:");
-
-bool opensPopUp(const QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress)
-        return true;
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
-           ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
-            (key->modifiers() & Qt::AltModifier));
-}
 
 // The name a sequence takes in the array: its own (or "noname") while no member has it,
 // else the first "%@#%d" that no member has.
@@ -299,16 +286,7 @@ void QMAlignmentWindowController::moleculeTypeButtonWillPopUp()
 
 void QMAlignmentWindowController::setMoleculeTypeTitle(const QString &title)
 {
-    QComboBox *popUp = m_moleculeTypePopUpButton;
-    const QSignalBlocker quiet(popUp);
-    popUp->clear();
-    popUp->addItems(MoleculeTypeTitles);
-    int index = popUp->findText(title);
-    if (index < 0) {
-        popUp->addItem(title);
-        index = popUp->count() - 1;
-    }
-    popUp->setCurrentIndex(index);
+    QMMoleculeTypePopUp::setTitle(m_moleculeTypePopUpButton, title);
 }
 
 void QMAlignmentWindowController::updateMoleculeTypeTitle()
@@ -328,26 +306,13 @@ void QMAlignmentWindowController::moleculeTypePopUpButtonChanged(QObject *sender
     if (!shown || !popUp || !shown->moleculeType())
         return;
     const QMMoleculeType current = *shown->moleculeType();
-    QMMoleculeType chosen = current;
-    switch (popUp->currentIndex()) {
-    case 0:
-        chosen = current.dnaMoleculeType();
-        break;
-    case 1:
-        chosen = current.messengerRNAMoleculeType();
-        break;
-    case 2:
-        chosen = current.proteinMoleculeType();
-        break;
-    default:
-        break;
-    }
+    const QMMoleculeType chosen = QMMoleculeTypePopUp::typeForItem(current, popUp->currentIndex());
     shown->setMoleculeType(chosen);
 }
 
 bool QMAlignmentWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_moleculeTypePopUpButton && opensPopUp(event))
+    if (watched == m_moleculeTypePopUpButton && QMMoleculeTypePopUp::opensPopUp(event))
         moleculeTypeButtonWillPopUp();
     // A double click on the names opens the members selected by name, once the view has
     // handled the click; with Alt as new documents.
