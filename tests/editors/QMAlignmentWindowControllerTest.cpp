@@ -74,12 +74,7 @@ QStringList namesReadBySeqret(const QString &path, const QString &format)
 class QMAlignmentWindowControllerTest : public testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        for (const QString &path : std::as_const(immutableFiles))
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-        closeAllDocuments();
-    }
+    void TearDown() override { closeAllDocuments(); }
 
     QMAlignmentWindowController *open(std::shared_ptr<QMSequenceDocument> made)
     {
@@ -98,18 +93,9 @@ protected:
                                           bool readOnly = false)
     {
         const QString path = files.write(name, data);
-        if (readOnly && !makeReadOnly(path))
+        if (readOnly && !readOnlyFiles.makeReadOnly(path))
             return nullptr;
         return open(openSequenceDocument(path));
-    }
-    bool makeReadOnly(const QString &path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
-        if (!QFileInfo(path).isWritable())
-            return true;
-        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
-            immutableFiles.append(path);
-        return !QFileInfo(path).isWritable();
     }
     // An untitled alignment of members with these names and residues.
     QMAlignmentWindowController *openMembers(const QList<std::pair<QString, QByteArray>> &members)
@@ -143,7 +129,7 @@ protected:
     SampleFiles files;
     RecordingAlertPresenter alerts;
     std::shared_ptr<QMSequenceDocument> document;
-    QStringList immutableFiles;
+    ReadOnlyFiles readOnlyFiles;
 };
 
 QAction *itemWithAction(const QString &action, int tag, QObject *parent)
@@ -435,7 +421,7 @@ TEST_F(QMAlignmentWindowControllerTest, AnAnnotatedReadOnlyAlignmentAsksWithTheF
 TEST_F(QMAlignmentWindowControllerTest, LockReasonsAndReplacements)
 {
     const QString path = files.write(QStringLiteral("three.fasta"), fastaAlignment);
-    if (makeReadOnly(path)) {
+    if (readOnlyFiles.makeReadOnly(path)) {
         QMAlignmentWindowController *controller = open(openSequenceDocument(path));
         ASSERT_TRUE(controller);
         EXPECT_EQ(controller->lock()->reason(), QMAlignmentEditLockFileNotWritable);
