@@ -110,6 +110,8 @@ void QMAlignmentWindowController::registerInterfaceClasses()
 void QMAlignmentWindowController::registerDependentKeys(platform::DependentKeyTable &table)
 {
     table.add(QStringLiteral("inspectionView"), {QStringLiteral("alignmentView")});
+    table.add(QStringLiteral("inspectionSelection"),
+              {QStringLiteral("alignmentView"), QStringLiteral("editedObject")});
     QMDocumentWindowController::registerDependentKeys(table);
 }
 
@@ -352,6 +354,19 @@ bool QMAlignmentWindowController::validateMenuItem(QAction *item)
 QWidget *QMAlignmentWindowController::inspectionView()
 {
     return m_alignmentView;
+}
+
+platform::AnyObject QMAlignmentWindowController::inspectionSelection()
+{
+    const QMSequenceArrayPtr shown = sequences();
+    if (!shown || !m_alignmentView || shown->isEmpty())
+        return {};
+    const QMRange rows = QMAlignmentSelectionSequenceRange(m_alignmentView->selection());
+    const QList<QMSequencePtr> members = shown->sequences();
+    if (rows.location >= quint32(members.size()))
+        return {};
+    return platform::AnyObject(
+        QMSequenceArray::arrayWithArray(members.mid(rows.location, rows.length)));
 }
 
 void QMAlignmentWindowController::toggleInspector(const QString &action, QObject *sender)

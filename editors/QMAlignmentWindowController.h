@@ -58,7 +58,8 @@ public:
     // Makes the interface file's own view classes known to the interface loader.
     static void registerInterfaceClasses();
 
-    // "inspectionView" depends on "alignmentView"; then the base class's.
+    // "inspectionView" depends on "alignmentView", "inspectionSelection" on "alignmentView" and
+    // "editedObject"; then the base class's.
     static void registerDependentKeys(platform::DependentKeyTable &table);
     const platform::DependentKeyTable &dependentKeys() const override;
 
@@ -87,6 +88,8 @@ public:
 
     bool validateMenuItem(QAction *item) override;
     QWidget *inspectionView() override;
+    // A new array of the members in the rows of the view's block selection.
+    platform::AnyObject inspectionSelection() override;
 
     void showViewSettings(QObject *sender);
     void showOutline(QObject *sender);

@@ -535,3 +535,18 @@ TEST_F(QMAlignmentWindowControllerTest, PrintingUsesTheWindowsLookButNotItsAntia
     ASSERT_TRUE(output.open(QIODevice::ReadOnly));
     EXPECT_GE(output.readAll().count("/Type /Page\n"), 1);
 }
+
+TEST_F(QMAlignmentWindowControllerTest, TheInspectorsSeeTheViewAndTheMembersOfTheBlockSelection)
+{
+    QMAlignmentWindowController *controller =
+        openMembers({{"a", "ACGT"}, {"b", "ACGA"}, {"c", "ACGG"}});
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->inspectionView(), controller->alignmentView());
+    EXPECT_EQ(controller->inspectionModel(), document->editedObject());
+    controller->alignmentView()->setSelection(QMMakeAlignmentBlockSelection(0, 2, 1, 2));
+    const QMSequenceArrayPtr selected = controller->inspectionSelection().as<QMSequenceArray>();
+    ASSERT_TRUE(selected);
+    ASSERT_EQ(selected->count(), 2u);
+    EXPECT_EQ(selected->objectAtIndex(0), members()->objectAtIndex(1));
+    EXPECT_EQ(selected->objectAtIndex(1), members()->objectAtIndex(2));
+}
