@@ -489,6 +489,7 @@ TEST_F(QMAlignmentWindowControllerTest, TheMoleculeTypePopUpGivesEveryMemberTheC
     QMAlignmentWindowController *controller = openMembers({{"a", "ACGT"}, {"b", "ACGA"}});
     ASSERT_TRUE(controller);
     members()->setMoleculeType(QMMoleculeType().dnaMoleculeType());
+    QCoreApplication::processEvents();
     QComboBox *popUp = controller->moleculeTypePopUpButton();
     EXPECT_EQ(popUp->currentText(), QStringLiteral("DNA"));
     popUp->setCurrentIndex(2);
@@ -496,6 +497,11 @@ TEST_F(QMAlignmentWindowControllerTest, TheMoleculeTypePopUpGivesEveryMemberTheC
     for (const QMSequencePtr &member : *members())
         EXPECT_TRUE(member->moleculeType().isProtein());
     EXPECT_EQ(popUp->currentText(), QStringLiteral("PRT"));
+    QCoreApplication::processEvents();
+    undo().undo();
+    for (const QMSequencePtr &member : *members())
+        EXPECT_TRUE(member->moleculeType().isDNA());
+    EXPECT_EQ(popUp->currentText(), QStringLiteral("DNA"));
 }
 
 TEST_F(QMAlignmentWindowControllerTest, PrintingUsesTheWindowsLookButNotItsAntialiasingOrWrap)
