@@ -162,6 +162,14 @@ void QMSequenceSelector::awakeFromNib()
             &QMSequenceSelector::outlineSelectionDidChange);
     connect(m_panel, &QDialog::finished, this, &QMSequenceSelector::panelFinished);
     m_panel->installEventFilter(this);
+    // A window that goes takes its sheet along, unanswered: the run is over then.
+    connect(m_panel, &QObject::destroyed, this, [this] {
+        m_isActive = false;
+        m_didEnd = nullptr;
+        if (std::shared_ptr<QMSequenceSelector> hold = std::move(m_selfHold))
+            QMetaObject::invokeMethod(
+                qApp, [hold] {}, Qt::QueuedConnection);
+    });
     m_fileField->installEventFilter(this);
     m_progressIndicator->hide();
     outlineSelectionDidChange();
@@ -245,7 +253,7 @@ void QMSequenceSelector::endSequenceSelection(QObject *sender)
 
 void QMSequenceSelector::endWithCode(int code)
 {
-    if (!m_isActive)
+    if (!m_isActive || !m_panel)
         return;
     m_progressIndicator->hide();
     m_returnCode = code;

@@ -207,3 +207,19 @@ TEST_F(QMSequenceSelectorTest, OpenSequencesOpensEachChosenSequenceInADocumentOf
         EXPECT_TRUE(document->mainWindowController());
     }
 }
+
+TEST_F(QMSequenceSelectorTest, ASheetWhoseWindowGoesEndsWithoutAnAnswer)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    int told = 0;
+    std::weak_ptr<QMSequenceSelector> weak = selector;
+    selector->beginSheetModalForWindow(window.get(), [&told](QMSequenceSelector &) { ++told; });
+    selector.reset();
+    window.reset();
+    ASSERT_FALSE(weak.expired());
+    EXPECT_FALSE(weak.lock()->isActive());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(told, 0);
+}
