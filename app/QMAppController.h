@@ -67,7 +67,7 @@ inline const QString QMDatabaseDocumentClassName = QStringLiteral("QMDatabaseDoc
 // Tools menu, and it keeps the window controllers that belong to no document. Untitled
 // documents come only from its factories, which make them with the maker each document class
 // registers. Actions: "newDocument:", "newSingleSequenceDocument:", "newMultiSequenceDocument:",
-// "newDatabaseDocument:", "showPreferences:", "showHelp:", "showEMBOSSMenu:",
+// "newDatabaseDocument:", "openSequences:", "showPreferences:", "showHelp:", "showEMBOSSMenu:",
 // "launchEMBOSSTool:", "launchSpin:", "launchGap4:", "launchPregap4:", "launchTrev:",
 // "checkForNewAppVersion:".
 class QMAppController : public platform::DocumentController, public platform::InterfaceOwner
@@ -191,6 +191,8 @@ public:
     void newSingleSequenceDocument(QObject *sender);
     void newMultiSequenceDocument(QObject *sender);
     void newDatabaseDocument(QObject *sender);
+    // Each sequence chosen in the sequence selector opens in a new single-sequence document.
+    void openSequences(QObject *sender);
     void showPreferences(QObject *sender);
     // Beeps for a tag without page.
     void showHelp(QObject *sender);

@@ -4,6 +4,7 @@
 #include "app/QMDocument.h"
 #include "app/QMHelpWindowController.h"
 #include "app/QMPreferencesWindowController.h"
+#include "app/QMSequenceSelector.h"
 #include "model/QMSequenceArray.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/AlertPresenter.h"
@@ -110,6 +111,7 @@ void QMAppController::registerMenuActions()
         {"newSingleSequenceDocument:", &QMAppController::newSingleSequenceDocument},
         {"newMultiSequenceDocument:", &QMAppController::newMultiSequenceDocument},
         {"newDatabaseDocument:", &QMAppController::newDatabaseDocument},
+        {"openSequences:", &QMAppController::openSequences},
         {"showPreferences:", &QMAppController::showPreferences},
         {"showHelp:", &QMAppController::showHelp},
         {"showEMBOSSMenu:", &QMAppController::showEMBOSSMenu},
@@ -297,6 +299,20 @@ void QMAppController::newDatabaseDocument(QObject *)
     if (!openUntitledDatabaseDocumentAndDisplay(true, false, &error) &&
         !error.description.isEmpty())
         presentError(error);
+}
+
+void QMAppController::openSequences(QObject *)
+{
+    const std::shared_ptr<QMSequenceSelector> selector = QMSequenceSelector::sequenceSelector();
+    if (!selector)
+        return;
+    selector->setAllowsMultipleSelection(true);
+    selector->setTitle(QStringLiteral("Open sequences"));
+    selector->setPrompt(QStringLiteral("Open"));
+    if (selector->runModal() != 1)
+        return;
+    for (const QMSequencePtr &sequence : selector->selectedSequences())
+        openUntitledSequenceDocumentWithObject(platform::AnyObject(sequence), true, false, nullptr);
 }
 
 void QMAppController::showPreferences(QObject *)

@@ -1,11 +1,11 @@
 #include "editors/QMSequenceDocument.h"
 
 #include "app/QMAppController.h"
+#include "editors/QMAlignmentWindowController.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMFileFormat.h"
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
-#include "platform/AlertPresenter.h"
 #include "platform/DocumentController.h"
 #include "tools/QMSequenceFile.h"
 
@@ -72,7 +72,7 @@ bool QMSequenceDocument::isMulti() const
 QMDocument::WindowControllerClass QMSequenceDocument::windowControllerClass() const
 {
     if (isMulti())
-        return {};
+        return windowControllerClassOf<QMAlignmentWindowController>();
     return windowControllerClassOf<QMSequenceWindowController>();
 }
 
@@ -83,21 +83,12 @@ std::type_index QMSequenceDocument::editedObjectClass() const
     return isMulti() ? typeid(QMSequenceArray) : typeid(QMSequence);
 }
 
-void QMSequenceDocument::makeWindowControllers()
+void QMSequenceDocument::performSpecialSetup()
 {
-    if (!isMulti()) {
-        QMDocument::makeWindowControllers();
-        return;
-    }
-    platform::Alert alert;
-    alert.messageText = QStringLiteral("Windows for sets of sequences are not available yet");
-    alert.informativeText =
-        QStringLiteral("%1 shows single sequences only in this version; “%2” is a set of "
-                       "sequences or an alignment and cannot be opened in a window yet.")
-            .arg(QMAppController::appName(), displayName());
-    alert.buttonTitles = {QStringLiteral("OK")};
-    platform::AlertPresenter::current().runModal(alert);
-    platform::DocumentController::sharedDocumentController().removeDocument(this);
+    if (isMulti())
+        if (auto *window = qobject_cast<QMAlignmentWindowController *>(mainWindowController()))
+            window->alignmentAddSequencesAsPartOfDocumentSetup();
+    QMDocument::performSpecialSetup();
 }
 
 std::optional<QMMoleculeType> QMSequenceDocument::contentMoleculeType() const

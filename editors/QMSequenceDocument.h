@@ -37,9 +37,8 @@ public:
 
     WindowControllerClass windowControllerClass() const override;
     std::type_index editedObjectClass() const override;
-    // A multi document has no window in this version: the user is told and the document
-    // goes.
-    void makeWindowControllers() override;
+    // A multi document opens the add-sequences sheet of its new window.
+    void performSpecialSetup() override;
 
     // Formats EMBOSS writes (and, except for an export, reads) that hold the document's kind
     // and molecule type, by display name.

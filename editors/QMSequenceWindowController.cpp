@@ -1,6 +1,7 @@
 #include "editors/QMSequenceWindowController.h"
 
 #include "app/QMPreferencesWindowController.h"
+#include "editors/QMMoleculeTypePopUp.h"
 #include "editors/QMSequenceView.h"
 #include "model/QMSequence.h"
 #include "platform/ActionDispatcher.h"
@@ -14,14 +15,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QSet>
 
 namespace {
 
 const QString SequenceNibName = QStringLiteral("Sequence");
-const QStringList MoleculeTypeTitles{QStringLiteral("DNA"), QStringLiteral("mRNA"),
-                                     QStringLiteral("PRT")};
 
 // Actions enabled by the molecule type of the shown sequence.
 const QSet<QString> AlwaysEnabledActions{
@@ -43,19 +41,6 @@ const QSet<QString> NucleicActions{QStringLiteral("sequenceFindInvertedRepeats:"
 const QSet<QString> ProteinActions{QStringLiteral("sequencePlotHydropathy:"),
                                    QStringLiteral("sequencePlotPhysicoChemicalProperties:"),
                                    QStringLiteral("sequenceBackTranslate:")};
-
-// The keys and mouse presses with which a combo box opens its list.
-bool opensPopUp(const QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress)
-        return true;
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_Space || key->key() == Qt::Key_F4 ||
-           ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
-            (key->modifiers() & Qt::AltModifier));
-}
 
 } // namespace
 
@@ -256,16 +241,7 @@ void QMSequenceWindowController::moleculeTypeButtonWillPopUp()
 
 void QMSequenceWindowController::setMoleculeTypeTitle(const QString &title)
 {
-    QComboBox *popUp = m_moleculeTypePopUpButton;
-    const QSignalBlocker quiet(popUp);
-    popUp->clear();
-    popUp->addItems(MoleculeTypeTitles);
-    int index = popUp->findText(title);
-    if (index < 0) {
-        popUp->addItem(title);
-        index = popUp->count() - 1;
-    }
-    popUp->setCurrentIndex(index);
+    QMMoleculeTypePopUp::setTitle(m_moleculeTypePopUpButton, title);
 }
 
 void QMSequenceWindowController::updateMoleculeTypeTitle()
@@ -284,26 +260,13 @@ void QMSequenceWindowController::moleculeTypePopUpButtonChanged(QObject *sender)
     if (!sequence || !popUp)
         return;
     const QMMoleculeType current = sequence->moleculeType();
-    QMMoleculeType chosen = current;
-    switch (popUp->currentIndex()) {
-    case 0:
-        chosen = current.dnaMoleculeType();
-        break;
-    case 1:
-        chosen = current.messengerRNAMoleculeType();
-        break;
-    case 2:
-        chosen = current.proteinMoleculeType();
-        break;
-    default:
-        break;
-    }
+    const QMMoleculeType chosen = QMMoleculeTypePopUp::typeForItem(current, popUp->currentIndex());
     sequence->setMoleculeType(chosen);
 }
 
 bool QMSequenceWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_moleculeTypePopUpButton && opensPopUp(event))
+    if (watched == m_moleculeTypePopUpButton && QMMoleculeTypePopUp::opensPopUp(event))
         moleculeTypeButtonWillPopUp();
     return QMDocumentWindowController::eventFilter(watched, event);
 }

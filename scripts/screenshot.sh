@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the application with the README's run command under a virtual X display and saves
-# what the screen shows: empty.png (started without documents: an empty sequence window) and
-# file.png (started with a sample EMBL file: its sequence window).
+# what the screen shows: empty.png (started without documents: an empty sequence window),
+# file.png (started with a sample EMBL file: its sequence window) and alignment.png (started
+# with a sample FASTA file of several sequences: its alignment window).
 #
 # Usage: scripts/screenshot.sh [output-folder]        (default: build/screenshots)
 # With TARMELO_BUILD_DIR set, the application of that built tree runs instead of
@@ -38,6 +39,17 @@ SQ   Sequence 240 BP;
 //
 EOF
 
+cat >"$work/alignment.fasta" <<'EOF'
+>alpha sample member one
+ATGGCGTACGATTCGATCGATTAGCGCGATATGAAAGCGCTGACCTGATCGATCGATGCATGCATGCAAGCTAGC
+>beta sample member two
+ATGGCGTACG-TTCGATCGATTAGCGC--TATGAAAGCGCTGACCTGTTCGATCGATGCATGCATGCAAGCTAGC
+>gamma sample member three
+ATGGCATACGATTCGATCGAT---GCGCGATATGAAAGCGCTGACCTGATCGATCGTTGCATGCATGCAAGCTAGC
+>delta sample member four
+ATGGCGTACGATTCGTTCGATTAGCGCGATATGAAAGCGCTGAC--GATCGATCGATGCATGCATGCAAGCTTGC
+EOF
+
 # Waits until a window whose name contains the text is mapped, then captures the screen.
 shoot() {
     local name=$1 png=$2
@@ -61,3 +73,4 @@ shoot() {
 
 shoot Untitled "$out/empty.png" "${run[@]}"
 shoot sample.embl "$out/file.png" "${run[@]}" "$work/sample.embl"
+shoot alignment.fasta "$out/alignment.png" "${run[@]}" "$work/alignment.fasta"

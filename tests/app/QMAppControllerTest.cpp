@@ -367,12 +367,15 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
     for (QAction *menu : bar->actions())
         titles.append(menu->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                   QStringLiteral("&Tools"), QStringLiteral("&Help")}));
+                                   QStringLiteral("&Alignment"), QStringLiteral("&Tools"),
+                                   QStringLiteral("&Help")}));
     QStringList actions;
     for (QAction *item : bar->actions().first()->menu()->actions())
         actions.append(item->property("action").toString());
     EXPECT_TRUE(actions.contains(QStringLiteral("saveDocumentTo:")));
     EXPECT_TRUE(actions.contains(QStringLiteral("print:")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("newMultiSequenceDocument:")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("openSequences:")));
 }
 
 TEST(MainMenu, WithoutADocumentTheApplicationWindowCarriesTheMenu)

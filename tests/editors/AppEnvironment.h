@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -71,6 +73,34 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Makes sample files read-only. The superuser may write any file that is not immutable, so
+// for the superuser the files are made immutable, until this goes.
+class ReadOnlyFiles
+{
+public:
+    ReadOnlyFiles() = default;
+    ReadOnlyFiles(const ReadOnlyFiles &) = delete;
+    ReadOnlyFiles &operator=(const ReadOnlyFiles &) = delete;
+    ~ReadOnlyFiles()
+    {
+        for (const QString &path : std::as_const(m_immutable))
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    }
+    // False when the file stays writable here.
+    bool makeReadOnly(const QString &path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+        if (!QFileInfo(path).isWritable())
+            return true;
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
+            m_immutable.append(path);
+        return !QFileInfo(path).isWritable();
+    }
+
+private:
+    QStringList m_immutable;
 };
 
 // Opens a file as the application does: the document type by the file's extension.

@@ -2,6 +2,7 @@
 
 #include "AppEnvironment.h"
 #include "app/QMAppController.h"
+#include "editors/QMAlignmentWindowController.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMFileFormat.h"
 #include "model/QMSequenceArray.h"
@@ -244,7 +245,7 @@ TEST_F(QMSequenceDocumentTest, WritingInATypeWithoutFormatFailsWithAReason)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(QMSequenceDocumentTest, AMultiDocumentTellsThatItHasNoWindowYet)
+TEST_F(QMSequenceDocumentTest, AMultiDocumentOpensInAnAlignmentWindow)
 {
     const auto document =
         openSequenceDocument(files.write(QStringLiteral("pair.fasta"), samples::fastaPair));
@@ -253,10 +254,12 @@ TEST_F(QMSequenceDocumentTest, AMultiDocumentTellsThatItHasNoWindowYet)
         platform::DocumentController::sharedDocumentController();
     controller.addDocument(document);
     document->makeWindowControllers();
-    EXPECT_TRUE(document->windowControllers().isEmpty());
-    EXPECT_FALSE(controller.documents().contains(document));
-    ASSERT_EQ(alerts.records.size(), 1);
-    EXPECT_TRUE(alerts.records[0].alert.informativeText.contains(QStringLiteral("pair.fasta")));
+    auto *window = qobject_cast<QMAlignmentWindowController *>(document->mainWindowController());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->alignmentView());
+    EXPECT_EQ(window->alignmentView()->sequences(), document->editedObject().as<QMSequenceArray>());
+    EXPECT_TRUE(controller.documents().contains(document));
+    EXPECT_TRUE(alerts.records.isEmpty());
 }
 
 TEST_F(QMSequenceDocumentTest, TheApplicationsFactoriesMakeSequenceDocuments)
@@ -281,8 +284,11 @@ TEST_F(QMSequenceDocumentTest, TheApplicationsFactoriesMakeSequenceDocuments)
     EXPECT_TRUE(window->window()->isVisible());
     EXPECT_EQ(untitled->displayName().left(8), QStringLiteral("Untitled"));
 
-    // A set of sequences has no window yet: the user is told and nothing stays open.
+    // Without special set-up a new alignment window opens empty, asking nothing.
     application.newMultiSequenceDocument(nullptr);
-    EXPECT_EQ(application.documents(), QList<std::shared_ptr<platform::Document>>{untitled});
-    EXPECT_EQ(alerts.records.size(), 1);
+    ASSERT_EQ(application.documents().size(), 2);
+    const auto *made = qobject_cast<QMSequenceDocument *>(application.documents().last().get());
+    ASSERT_TRUE(made && made->isMulti());
+    EXPECT_TRUE(qobject_cast<QMAlignmentWindowController *>(made->mainWindowController()));
+    EXPECT_TRUE(alerts.records.isEmpty());
 }

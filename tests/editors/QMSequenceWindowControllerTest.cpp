@@ -26,8 +26,6 @@ class QMSequenceWindowControllerTest : public testing::Test
 protected:
     void TearDown() override
     {
-        for (const QString &path : std::as_const(immutableFiles))
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
         for (const QString &key : settingsChanged)
             platform::UserDefaults::standardUserDefaults().removeObjectForKey(key);
         closeAllDocuments();
@@ -51,19 +49,9 @@ protected:
                                          bool readOnly = false)
     {
         const QString path = files.write(name, data);
-        if (readOnly && !makeReadOnly(path))
+        if (readOnly && !readOnlyFiles.makeReadOnly(path))
             return nullptr;
         return open(openSequenceDocument(path));
-    }
-    // The superuser may write any file that is not immutable.
-    bool makeReadOnly(const QString &path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
-        if (!QFileInfo(path).isWritable())
-            return true;
-        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
-            immutableFiles.append(path);
-        return !QFileInfo(path).isWritable();
     }
     QMSequenceWindowController *openUntitled(const QByteArray &residues, const QMMoleculeType &type)
     {
@@ -83,7 +71,7 @@ protected:
     RecordingAlertPresenter alerts;
     std::shared_ptr<QMSequenceDocument> document;
     QStringList settingsChanged;
-    QStringList immutableFiles;
+    ReadOnlyFiles readOnlyFiles;
 };
 
 QAction *itemWithAction(const char *action, QObject *parent)

@@ -1,7 +1,10 @@
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
 #include "app/QMHelpWindowController.h"
+#include "app/QMInterfaceClasses.h"
 #include "app/QMPreferencesWindowController.h"
+#include "app/QMSequenceSelector.h"
+#include "editors/QMAlignmentWindowController.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMSequence.h"
 #include "platform/Bundle.h"
@@ -43,12 +46,14 @@ template <typename T> OwnerMaker owner()
 const std::map<QString, OwnerMaker> &owners()
 {
     static const std::map<QString, OwnerMaker> table{
+        {QStringLiteral("Alignment"), owner<QMAlignmentWindowController>()},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
+        {QStringLiteral("SequenceSelector"), owner<QMSequenceSelector>()},
     };
     return table;
 }
@@ -79,8 +84,11 @@ QStringList customClasses(const QString &path)
 TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
 {
     QMSequenceWindowController::registerInterfaceClasses();
+    QMAlignmentWindowController::registerInterfaceClasses();
+    QMInterfaceClasses::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
-    const QDir folder(platform::Bundle::mainBundle().resourcePath() + QStringLiteral("/interfaces"));
+    const QDir folder(platform::Bundle::mainBundle().resourcePath() +
+                      QStringLiteral("/interfaces"));
     const QStringList files = folder.entryList({QStringLiteral("*.ui")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString &file : files) {
