@@ -2,6 +2,7 @@
 
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
+#include "model/QMSequenceFields.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,33 +17,30 @@ class QMSequence;
 // entries ("embl" and "swissprot" share both directions). The sequence record calls it from
 // parseEBIData, writeEBIDataTo and wouldGetLossyOutputWithFormat.
 //
-// Texts are Latin-1. Continuation lines of free-text fields and of qualifier values are
-// joined with one blank (the databases wrap at word boundaries); location texts and
-// /translation values are joined without separator. The writer puts every field on one
-// line, so what it writes reads back unchanged.
+// Texts are Latin-1. Continuation lines of free-text fields and of qualifier values lose
+// their leading blanks and are joined with one blank (the databases wrap at word
+// boundaries); location texts and /translation values are joined without separator.
+//
+// Writing gives back the lines the record was read from where they still say what the
+// record holds: lines of codes the record has no field for (references, cross-references,
+// "XX", "CO" and any other) verbatim in their place, a field's own lines while the field is
+// unchanged, a feature's lines while the feature is. Changed fields are written in their
+// place, free text wrapped at word boundaries to 80 columns, so what is written reads back
+// unchanged.
 class QMEBIFlatFile
 {
 public:
     // The fields of one entry as read, for the record to take over.
-    struct Entry
+    struct Entry : QMSequenceFields
     {
-        QString name;
-        QString dataClass;
-        QMMoleculeType moleculeType;
-        QString database;
-        QString accessionNumbers;
-        QString sequenceVersion;
-        QStringList dates;
-        QString description;
-        QString keywords;
-        QString organismSpecies;
-        QString organismClassification;
-        QString organelle;
         // The "FT" lines in the compact form decodeFeatureTable reads; empty without them.
         QByteArray featureTable;
-        QStringList comments;
         // On entry, a buffer whose capacity the reader may reuse; its bytes are discarded.
         QByteArray residues;
+        // Every line of the entry but its residue lines and "//", as it stands, each ended by
+        // one line feed: the writer gives back from it what no field holds, in its place,
+        // and the lines of fields that still hold what they were read with.
+        QByteArray lines;
     };
 
     // Reads the first entry of the data up to its "//" line. False only for data shorter
