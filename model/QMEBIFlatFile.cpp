@@ -36,6 +36,59 @@ constexpr quint16 lineCode(char first, char second)
     return quint16(quint8(first) << 8 | quint8(second));
 }
 
+constexpr quint16 kID = lineCode('I', 'D');
+constexpr quint16 kAC = lineCode('A', 'C');
+constexpr quint16 kSV = lineCode('S', 'V');
+constexpr quint16 kDT = lineCode('D', 'T');
+constexpr quint16 kDE = lineCode('D', 'E');
+constexpr quint16 kKW = lineCode('K', 'W');
+constexpr quint16 kOS = lineCode('O', 'S');
+constexpr quint16 kOC = lineCode('O', 'C');
+constexpr quint16 kOG = lineCode('O', 'G');
+constexpr quint16 kFH = lineCode('F', 'H');
+constexpr quint16 kFT = lineCode('F', 'T');
+constexpr quint16 kCC = lineCode('C', 'C');
+constexpr quint16 kSQ = lineCode('S', 'Q');
+
+// The codes of the lines made from the record, in the order they are written where the
+// lines read hold none of them.
+constexpr std::array<quint16, 13> kFieldCodes = {kID, kAC, kSV, kDT, kDE, kKW, kOS,
+                                                 kOC, kOG, kFH, kFT, kCC, kSQ};
+
+quint16 codeOf(QByteArrayView line)
+{
+    return line.size() >= 2 ? lineCode(line[0], line[1]) : 0;
+}
+
+// Free-text fields, wrapped at word boundaries; lists of items ended by ";" (accession
+// numbers, keywords, the classification) only after an item where one allows, since other
+// readers (EMBOSS) end an item at every line's end.
+struct TextField
+{
+    quint16 code;
+    const char *prefix;
+    QString QMSequenceFields::*member;
+    QString (QMSequence::*value)() const;
+    bool isList;
+};
+constexpr std::array<TextField, 6> kTextFields = {{
+    {kAC, "AC   ", &QMSequenceFields::m_accessionNumbers, &QMSequence::accessionNumbers, true},
+    {kDE, "DE   ", &QMSequenceFields::m_description, &QMSequence::descriptiveInformation, false},
+    {kKW, "KW   ", &QMSequenceFields::m_keywords, &QMSequence::keywords, true},
+    {kOS, "OS   ", &QMSequenceFields::m_organismSpecies, &QMSequence::organismSpecies, false},
+    {kOC, "OC   ", &QMSequenceFields::m_organismClassification, &QMSequence::organismClassification,
+     true},
+    {kOG, "OG   ", &QMSequenceFields::m_organelle, &QMSequence::organelle, false},
+}};
+
+const TextField *textField(quint16 code)
+{
+    for (const TextField &field : kTextFields)
+        if (field.code == code)
+            return &field;
+    return nullptr;
+}
+
 bool isBlankOrTab(char c)
 {
     return c == ' ' || c == '\t';
@@ -437,29 +490,8 @@ private:
     bool m_quoteIsOpen = false;
 };
 
-// An "FT" line in the form the feature table is kept in: the key, one blank and the text
-// for a feature's first line, one blank and the text for its further lines. The collector
-// reads it as it reads the line itself; lines without text say nothing and are left out.
-void appendFeatureLine(QByteArray &table, QByteArrayView line)
-{
-    const auto keyEnd = std::find_if(line.begin(), line.end(), isBlankOrTab);
-    const auto textStart = std::find_if_not(keyEnd, line.end(), isBlankOrTab);
-    if (keyEnd == line.begin() && textStart == line.end())
-        return;
-    table.append(QByteArrayView(line.begin(), keyEnd));
-    table.append(' ');
-    table.append(QByteArrayView(textStart, line.end()));
-    table.append('\n');
-}
-
-// Gathers the feature table of the entry being read in a buffer each thread reuses, so that
-// the entry's own copy is made at its exact size.
-QByteArray &featureTableScratch()
-{
-    thread_local QByteArray scratch;
-    return scratch;
-}
-
+// Gathers the lines of the entry being read in a buffer each thread reuses, so that the
+// entry's own copy is made at its exact size.
 QByteArray &linesScratch()
 {
     thread_local QByteArray scratch;
@@ -477,9 +509,8 @@ class EntryReader
 public:
     EntryReader(QByteArrayView data, QMEBIFlatFile::Entry &entry)
         : m_lines(data), m_entry(entry), m_residues(std::move(entry.residues)),
-          m_featureTable(featureTableScratch()), m_keptLines(linesScratch())
+          m_keptLines(linesScratch())
     {
-        m_featureTable.resize(0);
         m_keptLines.resize(0);
     }
 
@@ -525,43 +556,27 @@ private:
     void readField(quint16 code, QByteArrayView text)
     {
         switch (code) {
-        case lineCode('I', 'D'):
+        case kID:
             readIdentification(text);
             break;
-        case lineCode('A', 'C'):
-            appendJoined(m_accessionNumbers, text);
-            break;
-        case lineCode('S', 'V'):
+        case kSV:
             m_entry.m_sequenceVersion = decode(text);
             break;
-        case lineCode('D', 'T'):
+        case kDT:
             m_entry.m_dates.append(decode(text));
             break;
-        case lineCode('D', 'E'):
-            appendJoined(m_description, text);
-            break;
-        case lineCode('K', 'W'):
-            appendJoined(m_keywords, text);
-            break;
-        case lineCode('O', 'S'):
-            appendJoined(m_organismSpecies, text);
-            break;
-        case lineCode('O', 'C'):
-            appendJoined(m_organismClassification, text);
-            break;
-        case lineCode('O', 'G'):
-            appendJoined(m_organelle, text);
-            break;
-        case lineCode('C', 'C'):
+        case kCC:
             m_entry.m_comments.append(decode(text));
             break;
-        case lineCode('F', 'T'):
-            appendFeatureLine(m_featureTable, text);
+        case kFT:
+            m_holdsFeatures = true;
             break;
-        case lineCode('S', 'Q'):
+        case kSQ:
             m_residues.reserve(std::min(declaredLength(text), m_lines.remaining()));
             break;
         default:
+            if (const TextField *field = textField(code))
+                appendJoined(m_texts[field - kTextFields.begin()], text);
             break;
         }
     }
@@ -614,28 +629,19 @@ private:
 
     void finish()
     {
-        m_entry.m_accessionNumbers = decode(m_accessionNumbers.joined(true));
-        m_entry.m_description = decode(m_description.joined(true));
-        m_entry.m_keywords = decode(m_keywords.joined(true));
-        m_entry.m_organismSpecies = decode(m_organismSpecies.joined(true));
-        m_entry.m_organismClassification = decode(m_organismClassification.joined(true));
-        m_entry.m_organelle = decode(m_organelle.joined(true));
-        m_entry.featureTable = exactCopy(m_featureTable);
+        for (qsizetype i = 0; i < qsizetype(kTextFields.size()); ++i)
+            m_entry.*kTextFields[i].member = decode(m_texts[i].joined(true));
         m_entry.lines = exactCopy(m_keptLines);
+        m_entry.featureTable = m_holdsFeatures ? m_entry.lines : QByteArray();
         m_entry.residues = m_residues.take();
     }
 
     LineScanner m_lines;
     QMEBIFlatFile::Entry &m_entry;
-    LineTexts m_accessionNumbers;
-    LineTexts m_description;
-    LineTexts m_keywords;
-    LineTexts m_organismSpecies;
-    LineTexts m_organismClassification;
-    LineTexts m_organelle;
+    std::array<LineTexts, kTextFields.size()> m_texts;
     ResidueSink m_residues;
-    QByteArray &m_featureTable;
     QByteArray &m_keptLines;
+    bool m_holdsFeatures = false;
 };
 
 // Writing
@@ -755,67 +761,6 @@ void appendFeature(QByteArray &out, const QMFeature &feature)
 }
 
 constexpr qsizetype kLineWidth = 80;
-
-constexpr quint16 kID = lineCode('I', 'D');
-constexpr quint16 kSV = lineCode('S', 'V');
-constexpr quint16 kDT = lineCode('D', 'T');
-constexpr quint16 kFH = lineCode('F', 'H');
-constexpr quint16 kFT = lineCode('F', 'T');
-constexpr quint16 kCC = lineCode('C', 'C');
-constexpr quint16 kSQ = lineCode('S', 'Q');
-
-// The codes of the lines made from the record, in the order they are written where the
-// lines read hold none of them.
-constexpr std::array<quint16, 13> kFieldCodes = {kID,
-                                                 lineCode('A', 'C'),
-                                                 kSV,
-                                                 kDT,
-                                                 lineCode('D', 'E'),
-                                                 lineCode('K', 'W'),
-                                                 lineCode('O', 'S'),
-                                                 lineCode('O', 'C'),
-                                                 lineCode('O', 'G'),
-                                                 kFH,
-                                                 kFT,
-                                                 kCC,
-                                                 kSQ};
-
-quint16 codeOf(QByteArrayView line)
-{
-    return line.size() >= 2 ? lineCode(line[0], line[1]) : 0;
-}
-
-// Free-text fields, wrapped at word boundaries; lists of items ended by ";" (accession
-// numbers, keywords, the classification) only after an item where one allows, since other
-// readers (EMBOSS) end an item at every line's end.
-struct TextField
-{
-    quint16 code;
-    const char *prefix;
-    QString QMSequenceFields::*member;
-    QString (QMSequence::*value)() const;
-    bool isList;
-};
-const TextField kTextFields[] = {
-    {lineCode('A', 'C'), "AC   ", &QMSequenceFields::m_accessionNumbers,
-     &QMSequence::accessionNumbers, true},
-    {lineCode('D', 'E'), "DE   ", &QMSequenceFields::m_description,
-     &QMSequence::descriptiveInformation, false},
-    {lineCode('K', 'W'), "KW   ", &QMSequenceFields::m_keywords, &QMSequence::keywords, true},
-    {lineCode('O', 'S'), "OS   ", &QMSequenceFields::m_organismSpecies,
-     &QMSequence::organismSpecies, false},
-    {lineCode('O', 'C'), "OC   ", &QMSequenceFields::m_organismClassification,
-     &QMSequence::organismClassification, true},
-    {lineCode('O', 'G'), "OG   ", &QMSequenceFields::m_organelle, &QMSequence::organelle, false},
-};
-
-const TextField *textField(quint16 code)
-{
-    for (const TextField &field : kTextFields)
-        if (field.code == code)
-            return &field;
-    return nullptr;
-}
 
 bool isDigits(QStringView text)
 {
@@ -1347,7 +1292,8 @@ QList<QMFeaturePtr> QMEBIFlatFile::decodeFeatureTable(QByteArrayView table)
     FeatureCollector features;
     LineScanner lines(table);
     for (QByteArrayView line; lines.next(line);)
-        features.addLine(line);
+        if (line.size() > kTextStart - 1 && codeOf(line) == kFT)
+            features.addLine(line.sliced(kTextStart));
     return features.takeFeatures();
 }
 

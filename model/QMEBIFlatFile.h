@@ -33,7 +33,8 @@ public:
     // The fields of one entry as read, for the record to take over.
     struct Entry : QMSequenceFields
     {
-        // The "FT" lines in the compact form decodeFeatureTable reads; empty without them.
+        // The lines below again (the same bytes, not a copy) when they hold "FT" lines, for
+        // decodeFeatureTable; null without them.
         QByteArray featureTable;
         // On entry, a buffer whose capacity the reader may reuse; its bytes are discarded.
         QByteArray residues;
@@ -46,9 +47,10 @@ public:
     // Reads the first entry of the data up to its "//" line. False only for data shorter
     // than 6 bytes; malformed lines never fail the reader.
     static bool parse(QByteArrayView data, Entry &entry);
-    // The features of an entry's feature table as parse leaves it. Records keep the table in
-    // this form until their features are first asked for: most records of a large file are
-    // never looked at feature by feature, and the form costs a fraction of the features.
+    // The features of the "FT" lines of an entry's lines as parse leaves them. Records keep
+    // them in this form until their features are first asked for: most records of a large
+    // file are never looked at feature by feature, and the lines cost a fraction of the
+    // features.
     static QList<QMFeaturePtr> decodeFeatureTable(QByteArrayView table);
 
     // Appends the entry to a QBuffer or writes it at the position of another device open for

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Real database files read and written back: what the record has no field for, and every
 // field it does not change, comes back as it stood; EMBOSS and Biopython read the written
 // entries as they read the originals.
@@ -123,8 +125,9 @@ protected:
         EXPECT_TRUE(array);
         m_written = std::make_unique<QTemporaryFile>();
         EXPECT_TRUE(m_written->open());
-        if (array)
+        if (array) {
             EXPECT_TRUE(array->writeTo(m_written.get(), format()));
+        }
         m_written->flush();
         return m_written->fileName();
     }
@@ -233,5 +236,305 @@ INSTANTIATE_TEST_SUITE_P(Files, EmbossTestFiles, testing::ValuesIn(kEmblFiles + 
                              name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
                              return name.toStdString();
                          });
+
+// An entry with lines of every kind, small enough to read in a failure message.
+const QByteArray kEntry = "ID   X1; SV 2; linear; genomic DNA; STD; HUM; 70 BP.\n"
+                          "XX\n"
+                          "AC   X1; X2;\n"
+                          "XX\n"
+                          "DT   01-JAN-2000 (Rel. 62, Created)\n"
+                          "XX\n"
+                          "DE   A description that the database wrapped at a word boundary after\n"
+                          "DE   some seventy columns.\n"
+                          "XX\n"
+                          "KW   first; second.\n"
+                          "XX\n"
+                          "OS   Homo sapiens (human)\n"
+                          "OC   Eukaryota; Metazoa.\n"
+                          "XX\n"
+                          "RN   [1]\n"
+                          "RP   1-70\n"
+                          "RX   DOI; 10.1000/xyz.\n"
+                          "RA   Someone A.;\n"
+                          "RT   \"A title\";\n"
+                          "RL   Submitted (01-JAN-2000) to the INSDC.\n"
+                          "XX\n"
+                          "DR   MD5; 0123456789abcdef.\n"
+                          "XX\n"
+                          "FH   Key             Location/Qualifiers\n"
+                          "FH\n"
+                          "FT   source          1..70\n"
+                          "FT                   /organism=\"Homo sapiens\"\n"
+                          "FT   CDS             10..60\n"
+                          "FT                   /gene=\"abc\"\n"
+                          "FT   repeat_region   20..30\n"
+                          "XX\n"
+                          "SQ   Sequence 70 BP; 18 A; 18 C; 17 G; 17 T; 0 other;\n"
+                          "     acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt        60\n"
+                          "     acgtacgtac                                                          70\n"
+                          "//\n";
+
+QByteArrayList linesOfText(const QByteArray &text)
+{
+    QByteArrayList lines = text.split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// The lines of the written entry that are not lines of the read one, and the read lines it
+// lacks.
+std::pair<QByteArrayList, QByteArrayList> changedLines(const QByteArray &read,
+                                                       const QByteArray &written)
+{
+    const QByteArrayList before = linesOfText(read), after = linesOfText(written);
+    QByteArrayList added, removed;
+    for (const QByteArray &line : after)
+        if (!before.contains(line))
+            added.append(line);
+    for (const QByteArray &line : before)
+        if (!after.contains(line))
+            removed.append(line);
+    return {added, removed};
+}
+
+TEST(QMEBIFlatFileFidelity, EditsChangeOnlyTheirLines)
+{
+    const QMSequencePtr unchanged = QMSequence::withData(kEntry, "embl");
+    ASSERT_TRUE(unchanged);
+    // Residue lines are laid out to 81 columns; everything else stands as it was.
+    EXPECT_EQ(linesOfText(written(*unchanged, "embl")).mid(0, 32), linesOfText(kEntry).mid(0, 32));
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(QMSequence &)> edit;
+        QByteArrayList added, removed;
+    };
+    const Case cases[] = {
+        {"description",
+         [](QMSequence &s) { s.setDescriptiveInformation("Short."); },
+         {"DE   Short."},
+         {"DE   A description that the database wrapped at a word boundary after",
+          "DE   some seventy columns."}},
+        {"a feature's qualifier",
+         [](QMSequence &s) {
+             s.objectInFeaturesAtIndex(1)->insertObjectInQualifiersAtIndex(
+                 QMFeatureQualifier::qualifierWithName("pseudo"), 1);
+         },
+         {"FT                   /pseudo"},
+         {}},
+        {"a feature removed",
+         [](QMSequence &s) { s.removeObjectFromFeaturesAtIndex(0); },
+         {},
+         {"FT   source          1..70", "FT                   /organism=\"Homo sapiens\""}},
+        {"a comment where there was none",
+         [](QMSequence &s) { s.setComments({"new"}); },
+         {"CC   new"},
+         {}},
+        {"a residue",
+         [](QMSequence &s) { s.replaceCharactersInRange({0, 1}, QByteArray("g")); },
+         {"SQ   Sequence 70 BP; 17 A; 18 C; 18 G; 17 T; 0 other;",
+          "     gcgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt         60"},
+         {"SQ   Sequence 70 BP; 18 A; 18 C; 17 G; 17 T; 0 other;",
+          "     acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt         60"}},
+    };
+    const QByteArray before = written(*unchanged, "embl");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMSequencePtr sequence = QMSequence::withData(kEntry, "embl");
+        c.edit(*sequence);
+        const QByteArray after = written(*sequence, "embl");
+        const auto [added, removed] = changedLines(before, after);
+        EXPECT_EQ(added, c.added) << after.constData();
+        EXPECT_EQ(removed, c.removed) << after.constData();
+        const QMSequencePtr reread = QMSequence::withData(after, "embl");
+        ASSERT_TRUE(reread);
+        EXPECT_TRUE(reread->isEqualToSequence(*sequence)) << after.constData();
+    }
+}
+
+// Fields the entry had no lines for go where the writer puts them, after the lines of the
+// field before them (the organelle after the classification, comments after the feature
+// table); a copy and a record that took the fields over write the kept lines too.
+TEST(QMEBIFlatFileFidelity, NewFieldsGoWhereTheFormatHasThem)
+{
+    const QMSequencePtr sequence = QMSequence::withData(kEntry, "embl");
+    ASSERT_TRUE(sequence);
+    sequence->setComments({"new"});
+    sequence->setOrganelle("Mitochondrion");
+    const QByteArrayList lines = linesOfText(written(*sequence, "embl"));
+    EXPECT_EQ(lines.indexOf("OG   Mitochondrion"), lines.indexOf("OC   Eukaryota; Metazoa.") + 1);
+    EXPECT_EQ(lines.indexOf("CC   new"), lines.indexOf("FT   repeat_region   20..30") + 1);
+
+    QMSequence taken;
+    taken.takeIvarsFrom(*sequence);
+    EXPECT_EQ(written(taken, "embl"), written(*sequence, "embl"));
+    EXPECT_EQ(written(*sequence->copy(), "embl"), written(*sequence, "embl"));
+    // A parse replaces the kept lines; a cleared record has none.
+    sequence->parseData(">x\nACGT\n", "fasta");
+    EXPECT_FALSE(written(*sequence, "embl").contains("RN   [1]"));
+}
+
+// The same features in the old Swiss-Prot columns and in the current UniProt layout.
+const QByteArray kOldFeatureTable = "ID   TEST_HUMAN     STANDARD;      PRT;   200 AA.\n"
+                                    "FT   SIGNAL        1     24       By similarity.\n"
+                                    "FT   CHAIN        25    196       Protein X, a name that\n"
+                                    "FT                                goes on.\n"
+                                    "FT                                /FTId=PRO_0000031999.\n"
+                                    "FT   NON_TER       1      1\n"
+                                    "FT   DOMAIN       <1     50       Partial.\n"
+                                    "FT   REGION       60    >70\n"
+                                    "FT   DISULFID      ?     31\n"
+                                    "FT   SITE        ?80    ?80       Uncertain.\n"
+                                    "FT   CONFLICT    100    100       A -> B (in Ref. 1).\n";
+const QByteArray kNewFeatureTable = "ID   TEST_HUMAN              Reviewed;         200 AA.\n"
+                                    "FT   SIGNAL          1..24\n"
+                                    "FT                   /note=\"By similarity.\"\n"
+                                    "FT   CHAIN           25..196\n"
+                                    "FT                   /note=\"Protein X, a name that goes on.\"\n"
+                                    "FT                   /id=\"PRO_0000031999\"\n"
+                                    "FT   NON_TER         1\n"
+                                    "FT   DOMAIN          <1..50\n"
+                                    "FT                   /note=\"Partial.\"\n"
+                                    "FT   REGION          60..>70\n"
+                                    "FT   DISULFID        ?..31\n"
+                                    "FT   SITE            ?80\n"
+                                    "FT                   /note=\"Uncertain.\"\n"
+                                    "FT   CONFLICT        100\n"
+                                    "FT                   /note=\"A -> B (in Ref. 1).\"\n";
+
+QMSequencePtr proteinWithTable(const QByteArray &table)
+{
+    return QMSequence::withData(table + "SQ   SEQUENCE   200 AA;\n" + "     " +
+                                    QByteArray(200, 'M') + "\n//\n",
+                                "swissprot");
+}
+
+QStringList locationsOf(const QMSequence &sequence)
+{
+    QStringList locations;
+    for (const QMFeaturePtr &feature : sequence.features())
+        locations << feature->key() + u' ' +
+                         (feature->location() ? feature->location()->descriptor() : "none");
+    return locations;
+}
+
+QString noteOf(const QMFeaturePtr &feature)
+{
+    for (const QMFeatureQualifierPtr &qualifier : feature->qualifiers())
+        if (qualifier->name() == "note")
+            return qualifier->value();
+    return {};
+}
+
+TEST(QMEBIFlatFileFidelity, OldAndNewSwissProtFeatureTablesGiveTheSameLocations)
+{
+    const QMSequencePtr old = proteinWithTable(kOldFeatureTable);
+    const QMSequencePtr current = proteinWithTable(kNewFeatureTable);
+    ASSERT_TRUE(old && current);
+    // An unknown end ("?") lies beyond the known one; an uncertain position ("?80") is taken.
+    const QStringList expected = {"SIGNAL 1..24",  "CHAIN 25..196",  "NON_TER 1",
+                                  "DOMAIN <1..50", "REGION 60..>70", "DISULFID <31..31",
+                                  "SITE 80",       "CONFLICT 100"};
+    EXPECT_EQ(locationsOf(*old), expected);
+    EXPECT_EQ(locationsOf(*current), expected);
+    for (const QMFeaturePtr &feature : old->features()) {
+        ASSERT_TRUE(feature->location());
+        EXPECT_FALSE(feature->location()->hasUnparsedDescriptor()) << feature->key().toStdString();
+        EXPECT_FALSE(feature->location()->rangesInSequence(nullptr).isEmpty());
+    }
+    // The description becomes a note, its lines joined.
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(noteOf(old->features()[i]), noteOf(current->features()[i])) << i;
+
+    // Written back: unchanged features in their columns, a changed one in the current layout;
+    // either way the same locations are read again.
+    const QByteArray unchanged = written(*old, "swissprot");
+    EXPECT_TRUE(unchanged.contains("FT   DISULFID      ?     31\n")) << unchanged.constData();
+    EXPECT_EQ(locationsOf(*QMSequence::withData(unchanged, "swissprot")), expected);
+    old->objectInFeaturesAtIndex(1)->setKey("PEPTIDE");
+    QStringList edited = expected;
+    edited[1] = "PEPTIDE 25..196";
+    const QByteArray changed = written(*old, "swissprot");
+    EXPECT_TRUE(changed.contains("FT   PEPTIDE         25..196\n")) << changed.constData();
+    EXPECT_TRUE(changed.contains("FT   SIGNAL        1     24       By similarity.\n"));
+    const QMSequencePtr reread = QMSequence::withData(changed, "swissprot");
+    EXPECT_EQ(locationsOf(*reread), edited);
+    EXPECT_EQ(noteOf(reread->features()[1]), "\"Protein X, a name that goes on.\"");
+}
+
+TEST(QMEBIFlatFileFidelity, SmallLosses)
+{
+    // A byte-order mark before the ID line.
+    const QMSequencePtr marked = QMSequence::withData(
+        "\xEF\xBB\xBFID   X1; SV 1; linear; genomic DNA; STD; HUM; 4 BP.\n     acgt\n//\n", "embl");
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->name(), "X1");
+    EXPECT_EQ(marked->database(), "HUM");
+
+    // A last residue line without a line break, with either line end.
+    for (const QByteArray end : {"\n", "\r\n"}) {
+        const QMSequencePtr cut =
+            QMSequence::withData("ID   X1" + end + "SQ   Sequence 14 BP;" + end +
+                                     "     acgtacgtac gtac",
+                                 "embl");
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(QByteArray(cut->bytes(), cut->length()), "acgtacgtacgtac");
+    }
+
+    // Continuation lines lose their indentation before they are joined.
+    const QMSequencePtr indented = QMSequence::withData(
+        "ID   CRU4_ARATH              Reviewed;         4 AA.\n"
+        "DE   RecName: Full=Cruciferin 4;\n"
+        "DE            Short=CRU4;\n"
+        "OC   Eukaryota; Viridiplantae;\n"
+        "OC     Streptophyta.\n"
+        "     MKVL\n//\n",
+        "swissprot");
+    ASSERT_TRUE(indented);
+    EXPECT_EQ(indented->descriptiveInformation(), "RecName: Full=Cruciferin 4; Short=CRU4;");
+    EXPECT_EQ(indented->organismClassification(), "Eukaryota; Viridiplantae; Streptophyta.");
+}
+
+// Long free text is wrapped at word boundaries to 80 columns, lists after an item's ";", and
+// reads back whole; a word longer than a line is never broken.
+TEST(QMEBIFlatFileFidelity, LongTextIsWrapped)
+{
+    QMSequence sequence;
+    sequence.insertData("acgtacgtac", 0);
+    const QString words = "Trifolium repens mRNA for non-cyanogenic beta-glucosidase, a description "
+                          "long enough to wrap twice over at the word boundaries of eighty columns";
+    const QString classification =
+        "Eukaryota; Viridiplantae; Streptophyta; Embryophyta; Tracheophyta; Spermatophyta; "
+        "Magnoliophyta; eudicotyledons; Gunneridae; Pentapetalae; rosids; fabids; Fabales.";
+    const QString keywords = "beta-glucosidase; another keyword; a third keyword that is long; "
+                             "more keywords to wrap the line.";
+    const QString species = "Trifolium repens (white clover), with a name long enough to wrap at "
+                            "a blank " + QString(90, u'x') + " and on";
+    sequence.setDescriptiveInformation(words);
+    sequence.setOrganismClassification(classification);
+    sequence.setKeywords(keywords);
+    sequence.setOrganismSpecies(species);
+    const QByteArray text = written(sequence, "embl");
+    for (const QByteArray &line : linesOfText(text)) {
+        // Residue lines have their own layout.
+        if (!line.contains(QByteArray(90, 'x')) && !line.startsWith("  ")) {
+            EXPECT_LE(line.size(), 80) << line.constData();
+        }
+        if (line.startsWith("OC") || line.startsWith("KW")) {
+            EXPECT_TRUE(line.endsWith(';') || line.endsWith('.')) << line.constData();
+        }
+    }
+    EXPECT_GE(text.count("\nDE   "), 2);
+    EXPECT_GE(text.count("\nOC   "), 2);
+    EXPECT_GE(text.count("\nKW   "), 2);
+    EXPECT_TRUE(text.contains("\nOS   " + QByteArray(90, 'x') + "\n")) << text.constData();
+    const QMSequencePtr back = QMSequence::withData(text, "embl");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->descriptiveInformation(), words);
+    EXPECT_EQ(back->organismClassification(), classification);
+    EXPECT_EQ(back->keywords(), keywords);
+    EXPECT_EQ(back->organismSpecies(), species);
+}
 
 } // namespace
