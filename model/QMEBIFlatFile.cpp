@@ -815,42 +815,28 @@ std::array<qsizetype, 256> residueCounts(const char *residues, qsizetype length)
     return counts;
 }
 
-// The check sums of the Swiss-Prot "SQ" lines, over the upper-cased residues.
-quint64 crc64(const char *p, qsizetype size)
+// The check sums of the Swiss-Prot "SQ" lines over the upper-cased residues: the CRC of the
+// reflected polynomial, from the initial value, without a final inversion.
+template <typename Crc, Crc polynomial, Crc initial> Crc checkSum(const char *p, qsizetype size)
 {
-    static const std::array<quint64, 256> table = [] {
-        std::array<quint64, 256> t{};
-        for (quint64 i = 0; i < 256; ++i) {
-            quint64 part = i;
+    static const std::array<Crc, 256> table = [] {
+        std::array<Crc, 256> t{};
+        for (Crc i = 0; i < 256; ++i) {
+            Crc part = i;
             for (int bit = 0; bit < 8; ++bit)
-                part = part & 1 ? part >> 1 ^ 0xD800000000000000ull : part >> 1;
+                part = part & 1 ? part >> 1 ^ polynomial : part >> 1;
             t[i] = part;
         }
         return t;
     }();
-    quint64 crc = 0;
+    Crc crc = initial;
     for (qsizetype i = 0; i < size; ++i)
         crc = crc >> 8 ^ table[(crc ^ upper(p[i])) & 0xFF];
     return crc;
 }
 
-quint32 crc32(const char *p, qsizetype size)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 part = i;
-            for (int bit = 0; bit < 8; ++bit)
-                part = part & 1 ? part >> 1 ^ 0xEDB88320u : part >> 1;
-            t[i] = part;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i)
-        crc = crc >> 8 ^ table[(crc ^ upper(p[i])) & 0xFF];
-    return crc; // without the final inversion, as the Swiss-Prot files have it
-}
+constexpr auto crc64 = checkSum<quint64, 0xD800000000000000ull, 0>;
+constexpr auto crc32 = checkSum<quint32, 0xEDB88320u, 0xFFFFFFFFu>;
 
 // Whether an "SQ" line read from a file still describes the residues: its length, base
 // counts and check sum are those of the residues (a molecular weight is taken as right when
@@ -991,6 +977,7 @@ public:
     void write(QByteArray &header, QByteArray &trailer)
     {
         m_out = &header;
+        m_trailer = &trailer;
         if (!holds(kID)) {
             appendIdentification(*m_out, m_sequence, identifiedLength());
             writeMissingAfter(kID);
@@ -1006,9 +993,10 @@ public:
             writeFieldLine(code, line);
             if (m_lastLine[field] == i)
                 writeMissingAfter(code);
-            if (code == kSQ)
-                m_out = &trailer;
         }
+        // The residues end every entry, after whatever else it holds.
+        if (!holds(kSQ))
+            writeField(kSQ);
     }
 
 private:
@@ -1042,10 +1030,10 @@ private:
                 appendLine(line);
             return;
         }
-        if (code == kSQ && !describesResidues(line, m_residues, m_length)) {
-            // Base counts the entry had are given again, true to the residues.
-            writeSequenceLine(line.contains(" A;") && !m_sequence.moleculeType().isProtein());
-        } else if (code == kSQ || isAsRead(code)) {
+        if (code == kSQ) {
+            if (!m_written[field])
+                writeReadSequenceLine(line);
+        } else if (isAsRead(code)) {
             if (code != kFT)
                 appendLine(line);
             else if (!m_written[field])
@@ -1054,6 +1042,18 @@ private:
             writeField(code);
         }
         m_written[field] = true;
+    }
+
+    // The "SQ" line read while it describes the residues; else a new one, with the base
+    // counts the entry had, true to the residues. The residue lines follow it.
+    void writeReadSequenceLine(QByteArrayView line)
+    {
+        if (describesResidues(line, m_residues, m_length)) {
+            appendLine(line);
+            m_out = m_trailer;
+        } else {
+            writeNewSequenceLine(line.contains(" A;") && !m_sequence.moleculeType().isProtein());
+        }
     }
 
     bool isAsRead(quint16 code) const
@@ -1074,11 +1074,12 @@ private:
         }
     }
 
-    // The fields whose codes the lines read do not hold, up to the next code they do.
+    // The fields whose codes the lines read do not hold, up to the next code they do; the
+    // residues' "SQ" line comes last of all.
     void writeMissingAfter(quint16 code)
     {
         for (qsizetype field = fieldIndex(code) + 1;
-             field < qsizetype(kFieldCodes.size()) && m_lastLine[field] < 0; ++field)
+             field < qsizetype(kFieldCodes.size()) - 1 && m_lastLine[field] < 0; ++field)
             writeField(kFieldCodes[field]);
     }
 
@@ -1121,14 +1122,14 @@ private:
             // A constructed (CON) entry read without residues has no "SQ" line.
             if (m_length == 0 && !m_lines.isEmpty())
                 break;
-            writeSequenceLine(false);
+            writeNewSequenceLine(false);
             break;
         }
     }
 
     // "SQ   Sequence 100 BP;", with counts "SQ   Sequence 100 BP; 25 A; 25 C; 25 G; 25 T;
     // 0 other;".
-    void writeSequenceLine(bool withCounts)
+    void writeNewSequenceLine(bool withCounts)
     {
         m_out->append("SQ   Sequence ");
         appendNumber(*m_out, quint64(m_length));
@@ -1147,6 +1148,7 @@ private:
             m_out->append(" other;");
         }
         m_out->append('\n');
+        m_out = m_trailer;
     }
 
     // Each feature as it was read while it is unchanged, else written anew; features of the
@@ -1218,6 +1220,7 @@ private:
     std::array<qsizetype, kFieldCodes.size()> m_lastLine = filled(-1);
     std::array<bool, kFieldCodes.size()> m_written{};
     QByteArray *m_out = nullptr;
+    QByteArray *m_trailer = nullptr;
 
     static std::array<qsizetype, kFieldCodes.size()> filled(qsizetype value)
     {

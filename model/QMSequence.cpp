@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 using platform::IndexSet;
 using platform::NotificationCenter;
@@ -372,8 +373,7 @@ void QMSequence::setComments(const QStringList &comments)
 }
 
 // The field of the given type behind a property key; null when there is none.
-template <typename T>
-static T QMSequenceFields::*fieldMember(const QString &key)
+template <typename T> static T QMSequenceFields::*fieldMember(const QString &key)
 {
     T QMSequenceFields::*found = nullptr;
     QMSequenceFields::forEachField([&](const QString &fieldKey, auto member) {

@@ -238,41 +238,42 @@ INSTANTIATE_TEST_SUITE_P(Files, EmbossTestFiles, testing::ValuesIn(kEmblFiles + 
                          });
 
 // An entry with lines of every kind, small enough to read in a failure message.
-const QByteArray kEntry = "ID   X1; SV 2; linear; genomic DNA; STD; HUM; 70 BP.\n"
-                          "XX\n"
-                          "AC   X1; X2;\n"
-                          "XX\n"
-                          "DT   01-JAN-2000 (Rel. 62, Created)\n"
-                          "XX\n"
-                          "DE   A description that the database wrapped at a word boundary after\n"
-                          "DE   some seventy columns.\n"
-                          "XX\n"
-                          "KW   first; second.\n"
-                          "XX\n"
-                          "OS   Homo sapiens (human)\n"
-                          "OC   Eukaryota; Metazoa.\n"
-                          "XX\n"
-                          "RN   [1]\n"
-                          "RP   1-70\n"
-                          "RX   DOI; 10.1000/xyz.\n"
-                          "RA   Someone A.;\n"
-                          "RT   \"A title\";\n"
-                          "RL   Submitted (01-JAN-2000) to the INSDC.\n"
-                          "XX\n"
-                          "DR   MD5; 0123456789abcdef.\n"
-                          "XX\n"
-                          "FH   Key             Location/Qualifiers\n"
-                          "FH\n"
-                          "FT   source          1..70\n"
-                          "FT                   /organism=\"Homo sapiens\"\n"
-                          "FT   CDS             10..60\n"
-                          "FT                   /gene=\"abc\"\n"
-                          "FT   repeat_region   20..30\n"
-                          "XX\n"
-                          "SQ   Sequence 70 BP; 18 A; 18 C; 17 G; 17 T; 0 other;\n"
-                          "     acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt        60\n"
-                          "     acgtacgtac                                                          70\n"
-                          "//\n";
+const QByteArray kEntry =
+    "ID   X1; SV 2; linear; genomic DNA; STD; HUM; 70 BP.\n"
+    "XX\n"
+    "AC   X1; X2;\n"
+    "XX\n"
+    "DT   01-JAN-2000 (Rel. 62, Created)\n"
+    "XX\n"
+    "DE   A description that the database wrapped at a word boundary after\n"
+    "DE   some seventy columns.\n"
+    "XX\n"
+    "KW   first; second.\n"
+    "XX\n"
+    "OS   Homo sapiens (human)\n"
+    "OC   Eukaryota; Metazoa.\n"
+    "XX\n"
+    "RN   [1]\n"
+    "RP   1-70\n"
+    "RX   DOI; 10.1000/xyz.\n"
+    "RA   Someone A.;\n"
+    "RT   \"A title\";\n"
+    "RL   Submitted (01-JAN-2000) to the INSDC.\n"
+    "XX\n"
+    "DR   MD5; 0123456789abcdef.\n"
+    "XX\n"
+    "FH   Key             Location/Qualifiers\n"
+    "FH\n"
+    "FT   source          1..70\n"
+    "FT                   /organism=\"Homo sapiens\"\n"
+    "FT   CDS             10..60\n"
+    "FT                   /gene=\"abc\"\n"
+    "FT   repeat_region   20..30\n"
+    "XX\n"
+    "SQ   Sequence 70 BP; 18 A; 18 C; 17 G; 17 T; 0 other;\n"
+    "     acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt        60\n"
+    "     acgtacgtac                                                          70\n"
+    "//\n";
 
 QByteArrayList linesOfText(const QByteArray &text)
 {
@@ -332,7 +333,9 @@ TEST(QMEBIFlatFileFidelity, EditsChangeOnlyTheirLines)
          {"CC   new"},
          {}},
         {"a residue",
-         [](QMSequence &s) { s.replaceCharactersInRange({0, 1}, QByteArray("g")); },
+         [](QMSequence &s) {
+             s.replaceCharactersInRange({0, 1}, QByteArray("g"));
+         },
          {"SQ   Sequence 70 BP; 17 A; 18 C; 18 G; 17 T; 0 other;",
           "     gcgtacgtac gtacgtacgt acgtacgtac gtacgtacgt acgtacgtac gtacgtacgt         60"},
          {"SQ   Sequence 70 BP; 18 A; 18 C; 17 G; 17 T; 0 other;",
@@ -370,6 +373,22 @@ TEST(QMEBIFlatFileFidelity, NewFieldsGoWhereTheFormatHasThem)
     taken.takeIvarsFrom(*sequence);
     EXPECT_EQ(written(taken, "embl"), written(*sequence, "embl"));
     EXPECT_EQ(written(*sequence->copy(), "embl"), written(*sequence, "embl"));
+    // A constructed entry keeps the length its "CO" line builds; given residues, their "SQ"
+    // line comes last, right before them.
+    const QByteArray constructed = "ID   C1; SV 1; linear; genomic DNA; CON; HUM; 2000 BP.\n"
+                                   "XX\n"
+                                   "CO   join(A1.1:1..1000,A2.1:1..1000)\n"
+                                   "//\n";
+    const QMSequencePtr con = QMSequence::withData(constructed, "embl");
+    ASSERT_TRUE(con);
+    EXPECT_EQ(written(*con, "embl"), constructed);
+    con->insertData("acgt", 0);
+    EXPECT_TRUE(written(*con, "embl")
+                    .contains("CO   join(A1.1:1..1000,A2.1:1..1000)\n"
+                              "SQ   Sequence 4 BP;\n"
+                              "     acgt "))
+        << written(*con, "embl").constData();
+
     // A parse replaces the kept lines; a cleared record has none.
     sequence->parseData(">x\nACGT\n", "fasta");
     EXPECT_FALSE(written(*sequence, "embl").contains("RN   [1]"));
@@ -387,21 +406,22 @@ const QByteArray kOldFeatureTable = "ID   TEST_HUMAN     STANDARD;      PRT;   2
                                     "FT   DISULFID      ?     31\n"
                                     "FT   SITE        ?80    ?80       Uncertain.\n"
                                     "FT   CONFLICT    100    100       A -> B (in Ref. 1).\n";
-const QByteArray kNewFeatureTable = "ID   TEST_HUMAN              Reviewed;         200 AA.\n"
-                                    "FT   SIGNAL          1..24\n"
-                                    "FT                   /note=\"By similarity.\"\n"
-                                    "FT   CHAIN           25..196\n"
-                                    "FT                   /note=\"Protein X, a name that goes on.\"\n"
-                                    "FT                   /id=\"PRO_0000031999\"\n"
-                                    "FT   NON_TER         1\n"
-                                    "FT   DOMAIN          <1..50\n"
-                                    "FT                   /note=\"Partial.\"\n"
-                                    "FT   REGION          60..>70\n"
-                                    "FT   DISULFID        ?..31\n"
-                                    "FT   SITE            ?80\n"
-                                    "FT                   /note=\"Uncertain.\"\n"
-                                    "FT   CONFLICT        100\n"
-                                    "FT                   /note=\"A -> B (in Ref. 1).\"\n";
+const QByteArray kNewFeatureTable =
+    "ID   TEST_HUMAN              Reviewed;         200 AA.\n"
+    "FT   SIGNAL          1..24\n"
+    "FT                   /note=\"By similarity.\"\n"
+    "FT   CHAIN           25..196\n"
+    "FT                   /note=\"Protein X, a name that goes on.\"\n"
+    "FT                   /id=\"PRO_0000031999\"\n"
+    "FT   NON_TER         1\n"
+    "FT   DOMAIN          <1..50\n"
+    "FT                   /note=\"Partial.\"\n"
+    "FT   REGION          60..>70\n"
+    "FT   DISULFID        ?..31\n"
+    "FT   SITE            ?80\n"
+    "FT                   /note=\"Uncertain.\"\n"
+    "FT   CONFLICT        100\n"
+    "FT                   /note=\"A -> B (in Ref. 1).\"\n";
 
 QMSequencePtr proteinWithTable(const QByteArray &table)
 {
@@ -474,23 +494,21 @@ TEST(QMEBIFlatFileFidelity, SmallLosses)
 
     // A last residue line without a line break, with either line end.
     for (const QByteArray end : {"\n", "\r\n"}) {
-        const QMSequencePtr cut =
-            QMSequence::withData("ID   X1" + end + "SQ   Sequence 14 BP;" + end +
-                                     "     acgtacgtac gtac",
-                                 "embl");
+        const QMSequencePtr cut = QMSequence::withData(
+            "ID   X1" + end + "SQ   Sequence 14 BP;" + end + "     acgtacgtac gtac", "embl");
         ASSERT_TRUE(cut);
         EXPECT_EQ(QByteArray(cut->bytes(), cut->length()), "acgtacgtacgtac");
     }
 
     // Continuation lines lose their indentation before they are joined.
-    const QMSequencePtr indented = QMSequence::withData(
-        "ID   CRU4_ARATH              Reviewed;         4 AA.\n"
-        "DE   RecName: Full=Cruciferin 4;\n"
-        "DE            Short=CRU4;\n"
-        "OC   Eukaryota; Viridiplantae;\n"
-        "OC     Streptophyta.\n"
-        "     MKVL\n//\n",
-        "swissprot");
+    const QMSequencePtr indented =
+        QMSequence::withData("ID   CRU4_ARATH              Reviewed;         4 AA.\n"
+                             "DE   RecName: Full=Cruciferin 4;\n"
+                             "DE            Short=CRU4;\n"
+                             "OC   Eukaryota; Viridiplantae;\n"
+                             "OC     Streptophyta.\n"
+                             "     MKVL\n//\n",
+                             "swissprot");
     ASSERT_TRUE(indented);
     EXPECT_EQ(indented->descriptiveInformation(), "RecName: Full=Cruciferin 4; Short=CRU4;");
     EXPECT_EQ(indented->organismClassification(), "Eukaryota; Viridiplantae; Streptophyta.");
@@ -502,15 +520,17 @@ TEST(QMEBIFlatFileFidelity, LongTextIsWrapped)
 {
     QMSequence sequence;
     sequence.insertData("acgtacgtac", 0);
-    const QString words = "Trifolium repens mRNA for non-cyanogenic beta-glucosidase, a description "
-                          "long enough to wrap twice over at the word boundaries of eighty columns";
+    const QString words =
+        "Trifolium repens mRNA for non-cyanogenic beta-glucosidase, a description "
+        "long enough to wrap twice over at the word boundaries of eighty columns";
     const QString classification =
         "Eukaryota; Viridiplantae; Streptophyta; Embryophyta; Tracheophyta; Spermatophyta; "
         "Magnoliophyta; eudicotyledons; Gunneridae; Pentapetalae; rosids; fabids; Fabales.";
     const QString keywords = "beta-glucosidase; another keyword; a third keyword that is long; "
                              "more keywords to wrap the line.";
     const QString species = "Trifolium repens (white clover), with a name long enough to wrap at "
-                            "a blank " + QString(90, u'x') + " and on";
+                            "a blank " +
+                            QString(90, u'x') + " and on";
     sequence.setDescriptiveInformation(words);
     sequence.setOrganismClassification(classification);
     sequence.setKeywords(keywords);
