@@ -27,6 +27,17 @@ class QMSequence;
 // unchanged, a feature's lines while the feature is. Changed fields are written in their
 // place, free text wrapped at word boundaries to 80 columns, so what is written reads back
 // unchanged.
+//
+// The reader takes every ID line form: the current EMBL one ("X1; SV 1; linear; genomic DNA;
+// STD; HUM; 70 BP."), the older EMBL and Swiss-Prot ones ("HSFOS standard; RNA; HUM; 1859
+// BP.", "CYC_HUMAN STANDARD; PRT; 104 AA.") and the current UniProt one ("CYC_HUMAN
+// Reviewed; 105 AA."). The writer writes the current EMBL form, or for proteins the current
+// UniProt form with Swiss-Prot residue lines (no counts). Old Swiss-Prot feature columns
+// ("CHAIN 1 196 description", with "<", ">" and "?" positions) and UniProt's "?..31" are read
+// as locations, the description becoming a note; a feature read so is given back in its
+// columns while unchanged, and otherwise written in the current layout, which reads back
+// with the same location. An "SQ" line read is given back while its length, base counts and
+// check sum are those of the residues.
 class QMEBIFlatFile
 {
 public:
