@@ -926,7 +926,7 @@ void appendIdentification(QByteArray &out, const QMSequence &sequence, qsizetype
         const qsizetype classStart = out.size();
         appendText(out, dataClass.isEmpty() ? QStringLiteral("Unreviewed") : dataClass);
         out.append(';');
-        out.append(std::max<qsizetype>(classWidth - (out.size() - classStart), 1), ' ');
+        out.append(std::max<qsizetype>(classWidth - (out.size() - classStart), 0), ' ');
         QByteArray number;
         appendNumber(number, quint64(length));
         out.append(std::max<qsizetype>(lengthWidth - number.size(), 1), ' ');

@@ -152,6 +152,12 @@ TEST_P(EmbossTestFiles, EveryLineIsWrittenBack)
                 read.header.indexOf("SQ   Sequence 100 BP; 28 A; 20 C; 29 G; 23 T; 0 other;"),
                 "SQ   Sequence 100 BP; 24 A; 26 C; 27 G; 23 T; 0 other;");
         EXPECT_EQ(firstDifference(back.header, read.header), "");
+        // An ID line of the current forms is written as it was read.
+        const QByteArray id = entry.left(entry.indexOf('\n'));
+        if (id.contains("; SV ") || id.contains(" Reviewed;") || id.contains(" Unreviewed;")) {
+            const QByteArray out = written(*sequence, format());
+            EXPECT_EQ(out.left(out.indexOf('\n')), id);
+        }
         EXPECT_EQ(back.residues, read.residues);
     }
 }

@@ -523,7 +523,7 @@ TEST(QMEBIFlatFileWriting, ProteinUnit)
     sequence.insertData("MKVLAAGIVEMKV", 0);
     ASSERT_TRUE(sequence.moleculeType().isProtein());
     const QByteArray text = written(sequence);
-    EXPECT_TRUE(text.startsWith("ID   -                       Unreviewed;         13 AA.\n"))
+    EXPECT_TRUE(text.startsWith("ID   -                       Unreviewed;        13 AA.\n"))
         << text.constData();
     // Swiss-Prot residue lines have no count.
     EXPECT_TRUE(text.contains("\nSQ   Sequence 13 AA;\n     MKVLAAGIVE MKV\n//\n"))
