@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -836,6 +838,22 @@ template <typename Crc, Crc polynomial, Crc initial> Crc checkSum(const char *p,
 }
 
 constexpr auto crc64 = checkSum<quint64, 0xD800000000000000ull, 0>;
+
+// The average mass of a protein in daltons, as Swiss-Prot gives it: its residues' average
+// masses and one water; B and Z count as the mean of their two amino acids, other letters
+// as nothing.
+double averageMass(const char *residues, qsizetype length)
+{
+    static const std::array<double, 26> masses = {
+        71.0788, 114.5962, 103.1388, 115.0886, 129.1155, 147.1766, 57.0519,  137.1411, 113.1594,
+        0,       128.1741, 113.1594, 131.1926, 114.1038, 237.3018, 97.1167,  128.1307, 156.1875,
+        87.0782, 101.1051, 150.0388, 99.1326,  186.2132, 0,        163.1760, 128.6231};
+    const std::array<qsizetype, 256> counts = residueCounts(residues, length);
+    double mass = 18.01524;
+    for (qsizetype letter = 0; letter < 26; ++letter)
+        mass += masses[letter] * double(counts['A' + letter]);
+    return mass;
+}
 constexpr auto crc32 = checkSum<quint32, 0xEDB88320u, 0xFFFFFFFFu>;
 
 // Whether an "SQ" line read from a file still describes the residues: its length, base
@@ -1128,12 +1146,23 @@ private:
     }
 
     // "SQ   Sequence 100 BP;", with counts "SQ   Sequence 100 BP; 25 A; 25 C; 25 G; 25 T;
-    // 0 other;".
+    // 0 other;"; for proteins the Swiss-Prot line "SQ   SEQUENCE   472 AA;  52595 MW;
+    // 700B468E4D251994 CRC64;", the only one Swiss-Prot readers take.
     void writeNewSequenceLine(bool withCounts)
     {
+        if (m_sequence.moleculeType().isProtein()) {
+            char line[96];
+            const int size = std::snprintf(
+                line, sizeof line, "SQ   SEQUENCE%6lld AA;%7lld MW;  %016llX CRC64;\n",
+                qlonglong(m_length), qlonglong(std::llround(averageMass(m_residues, m_length))),
+                qulonglong(crc64(m_residues, m_length)));
+            m_out->append(line, size);
+            m_out = m_trailer;
+            return;
+        }
         m_out->append("SQ   Sequence ");
         appendNumber(*m_out, quint64(m_length));
-        m_out->append(m_sequence.moleculeType().isProtein() ? " AA;" : " BP;");
+        m_out->append(" BP;");
         if (withCounts) {
             const std::array<qsizetype, 256> counts = residueCounts(m_residues, m_length);
             qsizetype other = m_length;

@@ -563,4 +563,50 @@ TEST(QMEBIFlatFileFidelity, LongTextIsWrapped)
     EXPECT_EQ(back->organismSpecies(), species);
 }
 
+// Records made here, never read from a file, as EMBOSS and Biopython read them.
+TEST(QMEBIFlatFileFidelity, PeersReadNewRecords)
+{
+    QMSequence nucleic;
+    nucleic.setName("X1");
+    nucleic.setSequenceVersion("3");
+    nucleic.setDatabase("HUM");
+    nucleic.insertData("acgtacgtacgtacgtacgt", 0);
+    nucleic.setMoleculeType(QMMoleculeType().moleculeTypeWithString("circular genomic DNA"));
+    QMSequence protein;
+    protein.setName("CYC_HUMAN");
+    protein.setAccessionNumbers("P99999;");
+    protein.insertData("MGDVEKGKKIFVQKCAQCHTVEKGGKHKTGPNLHGLFGRKTGQAPGYSYTAANKNKGIIW", 0);
+    ASSERT_TRUE(protein.moleculeType().isProtein());
+
+    if (QFileInfo("/usr/bin/seqret").isExecutable()) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(nucleic.writeTo(&file, "embl"));
+        file.flush();
+        EXPECT_EQ(seqretIdentifications("embl", file.fileName()),
+                  QByteArrayList{"ID   X1; SV 3; circular; genomic DNA; STD; HUM; 20 BP."});
+    }
+
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (QProcess::execute(python, {"-c", "import Bio"}) != 0)
+        GTEST_SKIP() << "Debian's python3-biopython is not installed";
+    const auto biopython = [&](const QMSequence &sequence, const char *format) {
+        QTemporaryFile file;
+        EXPECT_TRUE(file.open());
+        EXPECT_TRUE(sequence.writeTo(&file, format));
+        file.flush();
+        return peerSummary(python,
+                           {"-c", R"(
+import sys
+from Bio import SeqIO
+r = SeqIO.read(sys.argv[1], sys.argv[2])
+a = r.annotations
+print(r.id, len(r.seq), a.get('topology'), a.get('molecule_type'), a.get('data_file_division'))
+)",
+                            file.fileName(), format == QLatin1String("embl") ? "embl" : "swiss"});
+    };
+    EXPECT_EQ(biopython(nucleic, "embl"), "X1.3 20 circular genomic DNA HUM\n");
+    EXPECT_EQ(biopython(protein, "swissprot"), "P99999 60 None protein None\n");
+}
+
 } // namespace

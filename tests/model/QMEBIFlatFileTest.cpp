@@ -525,8 +525,10 @@ TEST(QMEBIFlatFileWriting, ProteinUnit)
     const QByteArray text = written(sequence);
     EXPECT_TRUE(text.startsWith("ID   -                       Unreviewed;        13 AA.\n"))
         << text.constData();
-    // Swiss-Prot residue lines have no count.
-    EXPECT_TRUE(text.contains("\nSQ   Sequence 13 AA;\n     MKVLAAGIVE MKV\n//\n"))
+    // The Swiss-Prot "SQ" line with mass and check sum (as EMBOSS writes them too), and
+    // residue lines without a count.
+    EXPECT_TRUE(text.contains("\nSQ   SEQUENCE    13 AA;   1389 MW;  D798084DFAF9587D CRC64;\n"
+                              "     MKVLAAGIVE MKV\n//\n"))
         << text.constData();
 }
 
