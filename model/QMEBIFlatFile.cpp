@@ -267,6 +267,21 @@ QString sharedName(QByteArrayView bytes)
     return name;
 }
 
+// The molecule type of an ID line's text; the few texts of a file are each read once per
+// thread.
+QMMoleculeType sharedMoleculeType(QByteArrayView text)
+{
+    constexpr qsizetype kMaximumTypes = 256;
+    thread_local QHash<QByteArray, QMMoleculeType> types;
+    const auto found = types.constFind(QByteArray::fromRawData(text.data(), text.size()));
+    if (found != types.cend())
+        return *found;
+    const QMMoleculeType type = QMMoleculeType().moleculeTypeWithString(sharedName(text));
+    if (types.size() < kMaximumTypes)
+        types.insert(text.toByteArray(), type);
+    return type;
+}
+
 // Line texts of one field, location or qualifier value, kept as views into the entry until
 // the text is made, so that a text of one line is decoded without an intermediate copy.
 class LineTexts
@@ -528,7 +543,7 @@ public:
             }
             if (line[0] == '/' && line[1] == '/')
                 break;
-            m_keptLines.append(line).append('\n');
+            keep(line);
             if (line.size() > kTextStart - 1)
                 readField(lineCode(line[0], line[1]), line.sliced(kTextStart));
         }
@@ -536,6 +551,27 @@ public:
     }
 
 private:
+    // The entry's lines are mostly one run of the data (line feeds ending them, none left
+    // out between them): the run is copied once at the end, and the lines are gathered one
+    // by one only from where that stops being so.
+    void keep(QByteArrayView line)
+    {
+        const char *end = line.data() + line.size();
+        // Whether the line feed after the line is inside the data and is the line's end.
+        const bool endsInLineFeed = m_lines.remaining() > 0 && *end == '\n';
+        if (m_keptLines.isEmpty() && endsInLineFeed &&
+            (m_keptRun.isNull() || m_keptRun.end() == line.data())) {
+            m_keptRun =
+                QByteArrayView(m_keptRun.isNull() ? line.data() : m_keptRun.data(), end + 1);
+            return;
+        }
+        if (!m_keptRun.isNull()) {
+            m_keptLines.append(m_keptRun);
+            m_keptRun = QByteArrayView();
+        }
+        m_keptLines.append(line).append('\n');
+    }
+
     // Lines of free text lose their leading blanks (the indentation of continuation lines)
     // and are joined with one blank; empty ones add nothing.
     static void appendJoined(LineTexts &field, QByteArrayView text)
@@ -597,18 +633,19 @@ private:
                 break;
             start = semicolon + 1;
         }
-        const QMMoleculeType unknown;
         if (parts.size() >= 6) {
             m_entry.m_name = decode(parts[0]);
             QByteArrayView version = parts[1];
             if (version.size() >= 2 && (version[0] | 0x20) == 's' && (version[1] | 0x20) == 'v')
                 version = trimmed(version.sliced(2));
             m_entry.m_sequenceVersion = sharedName(version);
-            QByteArray type = parts[2].toByteArray();
+            thread_local QByteArray type;
+            type.resize(0);
+            type.append(parts[2]);
             if (!type.isEmpty() && !parts[3].isEmpty())
                 type.append(' ');
             type.append(parts[3]);
-            m_entry.m_moleculeType = unknown.moleculeTypeWithString(sharedName(type));
+            m_entry.m_moleculeType = sharedMoleculeType(type);
             m_entry.m_dataClass = sharedName(parts[4]);
             m_entry.m_database = sharedName(parts[5]);
             return;
@@ -624,7 +661,7 @@ private:
         }
         // In the Swiss-Prot form the second part is already the length.
         if (parts.size() >= 2 && !startsWithDigit(parts[1]))
-            m_entry.m_moleculeType = unknown.moleculeTypeWithString(sharedName(parts[1]));
+            m_entry.m_moleculeType = sharedMoleculeType(parts[1]);
         if (parts.size() >= 4)
             m_entry.m_database = sharedName(parts[2]);
     }
@@ -633,7 +670,10 @@ private:
     {
         for (qsizetype i = 0; i < qsizetype(kTextFields.size()); ++i)
             m_entry.*kTextFields[i].member = decode(m_texts[i].joined(true));
-        m_entry.lines = exactCopy(m_keptLines);
+        if (m_keptLines.isEmpty())
+            m_entry.lines = m_keptRun.isEmpty() ? QByteArray() : m_keptRun.toByteArray();
+        else
+            m_entry.lines = exactCopy(m_keptLines);
         m_entry.featureTable = m_holdsFeatures ? m_entry.lines : QByteArray();
         m_entry.residues = m_residues.take();
     }
@@ -643,6 +683,7 @@ private:
     std::array<LineTexts, kTextFields.size()> m_texts;
     ResidueSink m_residues;
     QByteArray &m_keptLines;
+    QByteArrayView m_keptRun;
     bool m_holdsFeatures = false;
 };
 
