@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 using platform::finishWrite;
 using platform::IndexSet;
@@ -329,32 +330,16 @@ QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData
 
 void QMSequence::copyFieldsFrom(const QMSequence &sequence)
 {
-    m_name = sequence.m_name;
-    m_dataClass = sequence.m_dataClass;
-    m_moleculeType = sequence.m_moleculeType;
-    m_database = sequence.m_database;
-    m_accessionNumbers = sequence.m_accessionNumbers;
-    m_sequenceVersion = sequence.m_sequenceVersion;
-    m_dates = sequence.m_dates;
-    m_description = sequence.m_description;
-    m_keywords = sequence.m_keywords;
-    m_organismSpecies = sequence.m_organismSpecies;
-    m_organismClassification = sequence.m_organismClassification;
-    m_organelle = sequence.m_organelle;
-    m_comments = sequence.m_comments;
+    fields() = sequence.fields();
+    m_flatFileLines = sequence.m_flatFileLines;
 }
 
 void QMSequence::clear()
 {
     m_isUppercase = true;
-    for (QString *field :
-         {&m_name, &m_dataClass, &m_database, &m_accessionNumbers, &m_sequenceVersion,
-          &m_description, &m_keywords, &m_organismSpecies, &m_organismClassification, &m_organelle})
-        field->clear();
-    m_moleculeType = QMMoleculeType::unknownMoleculeType();
-    m_dates.clear();
+    fields() = QMSequenceFields();
+    m_flatFileLines = QByteArray();
     dropFeatures();
-    m_comments.clear();
     // Keeps the buffer's capacity, so that parsing into the record again costs no allocation.
     m_sequenceData.truncate(0);
 }
@@ -462,33 +447,26 @@ void QMSequence::setComments(const QStringList &comments)
     setList(m_comments, QMSequenceProperty::comments, comments);
 }
 
+// The field of the given type behind a property key; null when there is none.
+template <typename T> static T QMSequenceFields::*fieldMember(const QString &key)
+{
+    T QMSequenceFields::*found = nullptr;
+    QMSequenceFields::forEachField([&](const QString &fieldKey, auto member) {
+        if constexpr (std::is_same_v<decltype(member), T QMSequenceFields::*>)
+            if (fieldKey == key)
+                found = member;
+    });
+    return found;
+}
+
 QString QMSequence::*QMSequence::textMember(const QString &key)
 {
-    static const std::pair<const QString *, QString QMSequence::*> members[] = {
-        {&QMSequenceProperty::name, &QMSequence::m_name},
-        {&QMSequenceProperty::dataClass, &QMSequence::m_dataClass},
-        {&QMSequenceProperty::database, &QMSequence::m_database},
-        {&QMSequenceProperty::accessionNumbers, &QMSequence::m_accessionNumbers},
-        {&QMSequenceProperty::sequenceVersion, &QMSequence::m_sequenceVersion},
-        {&QMSequenceProperty::descriptiveInformation, &QMSequence::m_description},
-        {&QMSequenceProperty::keywords, &QMSequence::m_keywords},
-        {&QMSequenceProperty::organismSpecies, &QMSequence::m_organismSpecies},
-        {&QMSequenceProperty::organismClassification, &QMSequence::m_organismClassification},
-        {&QMSequenceProperty::organelle, &QMSequence::m_organelle},
-    };
-    for (const auto &[memberKey, member] : members)
-        if (*memberKey == key)
-            return member;
-    return nullptr;
+    return fieldMember<QString>(key);
 }
 
 QStringList QMSequence::*QMSequence::listMember(const QString &key)
 {
-    if (key == QMSequenceProperty::dates)
-        return &QMSequence::m_dates;
-    if (key == QMSequenceProperty::comments)
-        return &QMSequence::m_comments;
-    return nullptr;
+    return fieldMember<QStringList>(key);
 }
 
 QVariant QMSequence::valueForProperty(const QString &key) const
@@ -737,26 +715,15 @@ bool QMSequence::isEqualToSequence(const QMSequence &sequence) const
         return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
                           [](const auto &x, const auto &y) { return x->isEqualToFeature(*y); });
     };
-    return m_name == sequence.m_name && m_dataClass == sequence.m_dataClass &&
-           m_moleculeType.isEqualToMoleculeType(sequence.m_moleculeType) &&
-           m_database == sequence.m_database && m_accessionNumbers == sequence.m_accessionNumbers &&
-           m_sequenceVersion == sequence.m_sequenceVersion && m_dates == sequence.m_dates &&
-           m_description == sequence.m_description && m_keywords == sequence.m_keywords &&
-           m_organismSpecies == sequence.m_organismSpecies &&
-           m_organismClassification == sequence.m_organismClassification &&
-           m_organelle == sequence.m_organelle &&
+    return fields() == sequence.fields() &&
            sameFeatures(decodedFeatures(), sequence.decodedFeatures()) &&
-           m_comments == sequence.m_comments && m_sequenceData == sequence.m_sequenceData;
+           m_sequenceData == sequence.m_sequenceData;
 }
 
 size_t QMSequence::hash() const
 {
     // Features have no hash of their own; their count keeps equal records equal in hash.
-    return qHash(m_name) ^ qHash(m_dataClass) ^ m_moleculeType.hash() ^ qHash(m_database) ^
-           qHash(m_accessionNumbers) ^ qHash(m_sequenceVersion) ^ qHash(m_dates) ^
-           qHash(m_description) ^ qHash(m_keywords) ^ qHash(m_organismSpecies) ^
-           qHash(m_organismClassification) ^ qHash(m_organelle) ^ size_t(decodedFeatures().size()) ^
-           qHash(m_comments) ^ qHash(m_sequenceData);
+    return QMSequenceFields::hash() ^ size_t(decodedFeatures().size()) ^ qHash(m_sequenceData);
 }
 
 // Formats
@@ -909,21 +876,10 @@ bool QMSequence::parseEBIData(const QByteArray &data)
     // The cleared record's residue buffer keeps its capacity for the reader to fill.
     entry.residues = std::move(m_sequenceData);
     const bool parsed = QMEBIFlatFile::parse(data, entry);
-    m_name = std::move(entry.name);
-    m_dataClass = std::move(entry.dataClass);
-    m_moleculeType = std::move(entry.moleculeType);
-    m_database = std::move(entry.database);
-    m_accessionNumbers = std::move(entry.accessionNumbers);
-    m_sequenceVersion = std::move(entry.sequenceVersion);
-    m_dates = std::move(entry.dates);
-    m_description = std::move(entry.description);
-    m_keywords = std::move(entry.keywords);
-    m_organismSpecies = std::move(entry.organismSpecies);
-    m_organismClassification = std::move(entry.organismClassification);
-    m_organelle = std::move(entry.organelle);
+    fields() = std::move(entry.fields());
     dropFeatures();
     m_undecodedFeatures = std::move(entry.featureTable);
-    m_comments = std::move(entry.comments);
+    m_flatFileLines = std::move(entry.lines);
     m_sequenceData = std::move(entry.residues);
     return parsed;
 }

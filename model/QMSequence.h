@@ -3,6 +3,7 @@
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
 #include "model/QMSequenceChange.h"
+#include "model/QMSequenceFields.h"
 #include "model/QMTextBlock.h"
 #include "platform/CharacterSet.h"
 #include "platform/DirectObservers.h"
@@ -29,22 +30,6 @@ using QMSequencePtr = std::shared_ptr<QMSequence>;
 // changed.
 inline const QString QMSequenceWillChange = QStringLiteral("QMSequenceWillChange");
 inline const QString QMSequenceDidChange = QStringLiteral("QMSequenceDidChange");
-// Keys of valueForProperty / setValueForProperty and of QMSequenceChangedPropertiesKey.
-namespace QMSequenceProperty {
-inline const QString name = QStringLiteral("name");
-inline const QString dataClass = QStringLiteral("dataClass");
-inline const QString moleculeType = QStringLiteral("moleculeType");
-inline const QString database = QStringLiteral("database");
-inline const QString accessionNumbers = QStringLiteral("accessionNumbers");
-inline const QString sequenceVersion = QStringLiteral("sequenceVersion");
-inline const QString dates = QStringLiteral("dates");
-inline const QString descriptiveInformation = QStringLiteral("descriptiveInformation");
-inline const QString keywords = QStringLiteral("keywords");
-inline const QString organismSpecies = QStringLiteral("organismSpecies");
-inline const QString organismClassification = QStringLiteral("organismClassification");
-inline const QString organelle = QStringLiteral("organelle");
-inline const QString comments = QStringLiteral("comments");
-} // namespace QMSequenceProperty
 
 // One biological sequence: residues as bytes, the annotation fields of an EMBL or Swiss-Prot
 // entry and a feature table. Every change is bracketed by QMSequenceWillChange and
@@ -53,7 +38,7 @@ inline const QString comments = QStringLiteral("comments");
 //
 // Records are identities (observers hold their address), so they are neither copied nor
 // moved; withSequence() and copy() make new records.
-class QMSequence : private QMFeature::Owner
+class QMSequence : private QMFeature::Owner, private QMSequenceFields
 {
 public:
     // A holder of the record (an array listing it), told of each change with the change the
@@ -228,6 +213,8 @@ private:
     static QString QMSequence::*textMember(const QString &key);
     static QStringList QMSequence::*listMember(const QString &key);
     void copyFieldsFrom(const QMSequence &sequence);
+    // The flat-file writer reads the kept lines and whether the features are still as read.
+    friend class QMEBIFlatFile;
 
     // The feature list, made first from a feature table read from a flat file.
     const QList<QMFeaturePtr> &decodedFeatures() const;
@@ -259,23 +246,13 @@ private:
     void postDidChange(const QMSequenceChangePtr &change);
 
     bool m_isUppercase = true;
-    QString m_name;
-    QString m_dataClass;
-    QMMoleculeType m_moleculeType;
-    QString m_database;
-    QString m_accessionNumbers;
-    QString m_sequenceVersion;
-    QStringList m_dates;
-    QString m_description;
-    QString m_keywords;
-    QString m_organismSpecies;
-    QString m_organismClassification;
-    QString m_organelle;
     // Features read from a flat file stay in the reader's compact form until they are first
     // asked for; making them changes nothing a caller can see, so const operations may.
     mutable QList<QMFeaturePtr> m_features;
     mutable QByteArray m_undecodedFeatures;
-    QStringList m_comments;
+    // The entry's lines as read but for its residues (QMEBIFlatFile), so that what the record
+    // has no field for is written back in its place; empty for a record not read from one.
+    QByteArray m_flatFileLines;
     QByteArray m_sequenceData;
     platform::DirectObservers<Container> m_containers;
 };

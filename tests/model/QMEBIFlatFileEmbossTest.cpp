@@ -140,16 +140,16 @@ TEST_F(EmbossInterop, SeqretEmblOutputReadsIntoSameRecord)
 
     QMEBIFlatFile::Entry entry;
     ASSERT_TRUE(QMEBIFlatFile::parse(embl, entry));
-    EXPECT_EQ(entry.name, sequence->name());
-    EXPECT_EQ(entry.accessionNumbers, sequence->accessionNumbers());
-    EXPECT_EQ(entry.sequenceVersion, sequence->sequenceVersion());
-    EXPECT_EQ(entry.dates, sequence->dates());
-    EXPECT_EQ(entry.description, sequence->descriptiveInformation());
-    EXPECT_EQ(entry.keywords, sequence->keywords());
-    EXPECT_EQ(entry.organismSpecies, sequence->organismSpecies());
-    EXPECT_EQ(entry.organismClassification, sequence->organismClassification());
-    EXPECT_EQ(entry.organelle, sequence->organelle());
-    EXPECT_TRUE(entry.moleculeType.isDNA());
+    EXPECT_EQ(entry.m_name, sequence->name());
+    EXPECT_EQ(entry.m_accessionNumbers, sequence->accessionNumbers());
+    EXPECT_EQ(entry.m_sequenceVersion, sequence->sequenceVersion());
+    EXPECT_EQ(entry.m_dates, sequence->dates());
+    EXPECT_EQ(entry.m_description, sequence->descriptiveInformation());
+    EXPECT_EQ(entry.m_keywords, sequence->keywords());
+    EXPECT_EQ(entry.m_organismSpecies, sequence->organismSpecies());
+    EXPECT_EQ(entry.m_organismClassification, sequence->organismClassification());
+    EXPECT_EQ(entry.m_organelle, sequence->organelle());
+    EXPECT_TRUE(entry.m_moleculeType.isDNA());
     const QList<QMFeaturePtr> features = sequence->features();
     ASSERT_EQ(featuresOf(entry).size(), features.size());
     for (qsizetype i = 0; i < features.size(); ++i)

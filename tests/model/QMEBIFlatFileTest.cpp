@@ -123,28 +123,29 @@ TEST(QMEBIFlatFileReading, IdentificationLineForms)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
         const QMEBIFlatFile::Entry entry = read(c.line + "\n//\n");
-        EXPECT_EQ(entry.name, c.name);
-        EXPECT_EQ(entry.sequenceVersion, c.version);
-        EXPECT_EQ(entry.moleculeType.string(), c.type);
-        EXPECT_EQ(entry.dataClass, c.dataClass);
-        EXPECT_EQ(entry.database, c.database);
+        EXPECT_EQ(entry.m_name, c.name);
+        EXPECT_EQ(entry.m_sequenceVersion, c.version);
+        EXPECT_EQ(entry.m_moleculeType.string(), c.type);
+        EXPECT_EQ(entry.m_dataClass, c.dataClass);
+        EXPECT_EQ(entry.m_database, c.database);
     }
     EXPECT_TRUE(
-        read("ID   X; SV 1; linear; mRNA; STD; PLN; 1 BP.\n").moleculeType.isMessengerRNA());
+        read("ID   X; SV 1; linear; mRNA; STD; PLN; 1 BP.\n").m_moleculeType.isMessengerRNA());
 }
 
 TEST(QMEBIFlatFileReading, EveryFieldWithContinuationLines)
 {
     const QMEBIFlatFile::Entry entry = read(kDatabaseEntry);
-    EXPECT_EQ(entry.accessionNumbers, "X56734; S46826; S46827;");
-    EXPECT_EQ(entry.dates, QStringList({"13-MAR-1991 (Rel. 27, Created)",
-                                        "14-NOV-2006 (Rel. 89, Last updated, Version 7)"}));
-    EXPECT_EQ(entry.description, "Trifolium repens mRNA for non-cyanogenic beta-glucosidase");
-    EXPECT_EQ(entry.keywords, "beta-glucosidase.");
-    EXPECT_EQ(entry.organismSpecies, "Trifolium repens (white clover)");
-    EXPECT_EQ(entry.organismClassification, "Eukaryota; Viridiplantae; Streptophyta; Embryophyta.");
-    EXPECT_EQ(entry.organelle, "Plastid:Chloroplast");
-    EXPECT_EQ(entry.comments, QStringList({"first comment", "second comment"}));
+    EXPECT_EQ(entry.m_accessionNumbers, "X56734; S46826; S46827;");
+    EXPECT_EQ(entry.m_dates, QStringList({"13-MAR-1991 (Rel. 27, Created)",
+                                          "14-NOV-2006 (Rel. 89, Last updated, Version 7)"}));
+    EXPECT_EQ(entry.m_description, "Trifolium repens mRNA for non-cyanogenic beta-glucosidase");
+    EXPECT_EQ(entry.m_keywords, "beta-glucosidase.");
+    EXPECT_EQ(entry.m_organismSpecies, "Trifolium repens (white clover)");
+    EXPECT_EQ(entry.m_organismClassification,
+              "Eukaryota; Viridiplantae; Streptophyta; Embryophyta.");
+    EXPECT_EQ(entry.m_organelle, "Plastid:Chloroplast");
+    EXPECT_EQ(entry.m_comments, QStringList({"first comment", "second comment"}));
     ASSERT_EQ(featuresOf(entry).size(), 2);
     EXPECT_EQ(featuresOf(entry)[0]->key(), "source");
     EXPECT_EQ(locationText(featuresOf(entry)[0]), "1..70");
@@ -159,8 +160,8 @@ TEST(QMEBIFlatFileReading, LaterLinesReplaceSingleLineFields)
 {
     const QMEBIFlatFile::Entry entry =
         read("ID   A; SV 1; linear; DNA; STD; PLN; 1 BP.\nSV   A.2\nID   B\n");
-    EXPECT_EQ(entry.sequenceVersion, "A.2");
-    EXPECT_EQ(entry.name, "B");
+    EXPECT_EQ(entry.m_sequenceVersion, "A.2");
+    EXPECT_EQ(entry.m_name, "B");
 }
 
 TEST(QMEBIFlatFileReading, FeatureTable)
@@ -196,14 +197,13 @@ TEST(QMEBIFlatFileReading, FeatureTable)
     EXPECT_EQ(featuresOf(entry)[1]->key(), "gene");
     EXPECT_EQ(locationText(featuresOf(entry)[1]), "complement(5..8)");
     EXPECT_EQ(locationText(featuresOf(entry)[2]), "<1..2");
-    // A location outside the grammar (the old Swiss-Prot columns) keeps its text and marks
-    // no residues.
+    // The old Swiss-Prot columns: from, to and a description that becomes a note.
     EXPECT_EQ(featuresOf(entry)[3]->key(), "CHAIN");
     ASSERT_TRUE(featuresOf(entry)[3]->location());
-    EXPECT_TRUE(featuresOf(entry)[3]->location()->hasUnparsedDescriptor());
-    EXPECT_EQ(locationText(featuresOf(entry)[3]), "1    141       Hemoglobin subunit alpha.");
-    EXPECT_TRUE(featuresOf(entry)[3]->location()->rangesInSequence(nullptr).isEmpty());
-    EXPECT_EQ(qualifierTexts(featuresOf(entry)[3]), QStringList{"FTId=PRO_0000052653."});
+    EXPECT_FALSE(featuresOf(entry)[3]->location()->hasUnparsedDescriptor());
+    EXPECT_EQ(locationText(featuresOf(entry)[3]), "1..141");
+    EXPECT_EQ(qualifierTexts(featuresOf(entry)[3]),
+              QStringList({"note=\"Hemoglobin subunit alpha.\"", "FTId=PRO_0000052653."}));
     EXPECT_FALSE(featuresOf(entry)[0]->location()->hasUnparsedDescriptor());
 }
 
@@ -244,8 +244,8 @@ TEST(QMSequenceEbi, UnparsableLocationsSurviveSaving)
          "SQ   SEQUENCE   10 AA;  1000 MW;  0 CRC64;\n"
          "     MVLSPADKTN\n"
          "//\n",
-         {"INIT_MET|1      1|",
-          "CHAIN|2    141       Hemoglobin subunit alpha, a description that goes on.|"
+         {"INIT_MET|1|",
+          "CHAIN|2..141|note=\"Hemoglobin subunit alpha, a description that goes on.\";"
           "FTId=PRO_0000052653.",
           "VARIANT|?     ?        Missing.|", "DOMAIN|1..10|"}},
     };
@@ -305,27 +305,27 @@ TEST(QMEBIFlatFileReading, LineEndings)
     const QMEBIFlatFile::Entry expected = read(kDatabaseEntry);
     for (const QByteArray &text : {crlf, cr}) {
         const QMEBIFlatFile::Entry entry = read(text);
-        EXPECT_EQ(entry.name, expected.name);
-        EXPECT_EQ(entry.description, expected.description);
-        EXPECT_EQ(entry.comments, expected.comments);
+        EXPECT_EQ(entry.m_name, expected.m_name);
+        EXPECT_EQ(entry.m_description, expected.m_description);
+        EXPECT_EQ(entry.m_comments, expected.m_comments);
         EXPECT_EQ(featuresOf(entry).size(), featuresOf(expected).size());
         EXPECT_EQ(entry.residues, expected.residues);
     }
 }
 
-TEST(QMEBIFlatFileReading, EntryEndsAtSlashesOrLastLineBreak)
+TEST(QMEBIFlatFileReading, EntryEndsAtSlashesOrDataEnd)
 {
     const QMEBIFlatFile::Entry first = read("ID   first\n     acgt\n//\nID   second\n     tttt\n");
-    EXPECT_EQ(first.name, "first");
+    EXPECT_EQ(first.m_name, "first");
     EXPECT_EQ(first.residues, "acgt");
-    // Text after the last line break is not a line.
-    EXPECT_EQ(read("ID   x\n     acgt\n     gggg").residues, "acgt");
+    // A last residue line without a line break is read.
+    EXPECT_EQ(read("ID   x\n     acgt\n     gggg").residues, "acgtgggg");
 
     QMEBIFlatFile::Entry entry;
     EXPECT_FALSE(QMEBIFlatFile::parse("ID  \n", entry));
     EXPECT_FALSE(QMEBIFlatFile::parse({}, entry));
     EXPECT_TRUE(QMEBIFlatFile::parse("junk..", entry));
-    EXPECT_TRUE(entry.name.isEmpty());
+    EXPECT_TRUE(entry.m_name.isEmpty());
 }
 
 // Through the record, which dispatches "embl" and "swissprot" here.
@@ -376,7 +376,8 @@ TEST(QMSequenceEbi, UnknownTypeIsGuessed)
     QBuffer buffer(&text);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(sequence.writeTo(&buffer, "embl"));
-    EXPECT_TRUE(text.startsWith("ID   CYC_HUMAN   Reviewed; PRT; ;   20 AA\n")) << text.constData();
+    EXPECT_TRUE(text.startsWith("ID   CYC_HUMAN               Reviewed;          20 AA.\n"))
+        << text.constData();
     EXPECT_FALSE(sequence.wouldGetLossyOutputWithFormat("fasta"));
 }
 
@@ -410,9 +411,8 @@ QMSequencePtr annotatedRecord()
 TEST(QMEBIFlatFileWriting, EntryByteExact)
 {
     EXPECT_EQ(written(*annotatedRecord()),
-              "ID   X56734   STD; linear mRNA; PLN;   70 BP\n"
+              "ID   X56734; SV 1; linear; mRNA; STD; PLN; 70 BP.\n"
               "AC   X56734; S46826;\n"
-              "SV   1\n"
               "DT   13-MAR-1991 (Rel. 27, Created)\n"
               "DT   14-NOV-2006 (Rel. 89)\n"
               "DE   Trifolium repens mRNA for beta-glucosidase\n"
@@ -436,7 +436,7 @@ TEST(QMEBIFlatFileWriting, EntryByteExact)
 
 TEST(QMEBIFlatFileWriting, EmptyRecord)
 {
-    EXPECT_EQ(written(QMSequence()), "ID   -   standard; Unknown; ;   0 BP\n"
+    EXPECT_EQ(written(QMSequence()), "ID   -; SV 1; linear; unassigned DNA; STD; ; 0 BP.\n"
                                      "SQ   Sequence 0 BP;\n"
                                      "//\n");
 }
@@ -502,7 +502,7 @@ TEST(QMEBIFlatFileWriting, LineBreaksInFieldsBecomeBlanks)
     EXPECT_TRUE(text.contains("\nDE   two lines and more\n"));
     EXPECT_TRUE(text.contains("\nCC   a b\n"));
     EXPECT_TRUE(text.contains("\nFT                   /note=\"x y\"\n"));
-    EXPECT_EQ(read(text).comments, QStringList{"a b"});
+    EXPECT_EQ(read(text).m_comments, QStringList{"a b"});
 }
 
 TEST(QMEBIFlatFileWriting, ResidueLinesLeaveOutSpacing)
@@ -510,7 +510,7 @@ TEST(QMEBIFlatFileWriting, ResidueLinesLeaveOutSpacing)
     QMSequence sequence;
     sequence.parseData("acgtacgtac gtacgtacgt\nacgt\tacgt\r\n", "raw");
     const QList<QByteArray> lines = written(sequence).split('\n');
-    EXPECT_EQ(lines.at(0), "ID   -   standard; DNA; ;   28 BP");
+    EXPECT_EQ(lines.at(0), "ID   -; SV 1; linear; unassigned DNA; STD; ; 28 BP.");
     EXPECT_EQ(lines.at(1), "SQ   Sequence 28 BP;");
     EXPECT_EQ(lines.at(2).size(), 81);
     EXPECT_TRUE(lines.at(2).startsWith("     acgtacgtac gtacgtacgt acgtacgt  "));
@@ -523,27 +523,32 @@ TEST(QMEBIFlatFileWriting, ProteinUnit)
     sequence.insertData("MKVLAAGIVEMKV", 0);
     ASSERT_TRUE(sequence.moleculeType().isProtein());
     const QByteArray text = written(sequence);
-    EXPECT_TRUE(text.startsWith("ID   -   standard; PRT; ;   13 AA\n")) << text.constData();
-    EXPECT_TRUE(text.contains("\nSQ   Sequence 13 AA;\n"));
+    EXPECT_TRUE(text.startsWith("ID   -                       Unreviewed;        13 AA.\n"))
+        << text.constData();
+    // The Swiss-Prot "SQ" line with mass and check sum (as EMBOSS writes them too), and
+    // residue lines without a count.
+    EXPECT_TRUE(text.contains("\nSQ   SEQUENCE    13 AA;   1389 MW;  D798084DFAF9587D CRC64;\n"
+                              "     MKVLAAGIVE MKV\n//\n"))
+        << text.constData();
 }
 
 TEST(QMEBIFlatFileWriting, WrittenEntryReadsBack)
 {
     const QMSequencePtr original = annotatedRecord();
     const QMEBIFlatFile::Entry entry = read(written(*original));
-    EXPECT_EQ(entry.name, original->name());
-    EXPECT_EQ(entry.dataClass, original->dataClass());
-    EXPECT_EQ(entry.moleculeType, original->moleculeType());
-    EXPECT_EQ(entry.database, original->database());
-    EXPECT_EQ(entry.accessionNumbers, original->accessionNumbers());
-    EXPECT_EQ(entry.sequenceVersion, original->sequenceVersion());
-    EXPECT_EQ(entry.dates, original->dates());
-    EXPECT_EQ(entry.description, original->descriptiveInformation());
-    EXPECT_EQ(entry.keywords, original->keywords());
-    EXPECT_EQ(entry.organismSpecies, original->organismSpecies());
-    EXPECT_EQ(entry.organismClassification, original->organismClassification());
-    EXPECT_EQ(entry.organelle, original->organelle());
-    EXPECT_EQ(entry.comments, original->comments());
+    EXPECT_EQ(entry.m_name, original->name());
+    EXPECT_EQ(entry.m_dataClass, original->dataClass());
+    EXPECT_EQ(entry.m_moleculeType, original->moleculeType());
+    EXPECT_EQ(entry.m_database, original->database());
+    EXPECT_EQ(entry.m_accessionNumbers, original->accessionNumbers());
+    EXPECT_EQ(entry.m_sequenceVersion, original->sequenceVersion());
+    EXPECT_EQ(entry.m_dates, original->dates());
+    EXPECT_EQ(entry.m_description, original->descriptiveInformation());
+    EXPECT_EQ(entry.m_keywords, original->keywords());
+    EXPECT_EQ(entry.m_organismSpecies, original->organismSpecies());
+    EXPECT_EQ(entry.m_organismClassification, original->organismClassification());
+    EXPECT_EQ(entry.m_organelle, original->organelle());
+    EXPECT_EQ(entry.m_comments, original->comments());
     ASSERT_EQ(featuresOf(entry).size(), original->features().size());
     for (qsizetype i = 0; i < featuresOf(entry).size(); ++i)
         EXPECT_TRUE(featuresOf(entry)[i]->isEqualToFeature(*original->features()[i])) << i;
