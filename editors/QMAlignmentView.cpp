@@ -1,12 +1,25 @@
 #include "editors/QMAlignmentView.h"
 
+#include "app/QMEditLock.h"
+#include "editors/QMAlignmentEditor.h"
+#include "editors/QMKeyBindings.h"
 #include "editors/QMResidueFonts.h"
+#include "editors/QMSequenceUndoRecorder.h"
+#include "platform/ActionDispatcher.h"
+#include "platform/WindowController.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -16,6 +29,21 @@ constexpr double DefaultLittleFontSize = 8;
 constexpr double LittleFontScale = 0.75;
 // The grey of a selection in a view that is not the active first responder.
 const QColor InactiveSelectionColor(212, 212, 212);
+
+// lastSequence of a block without members.
+constexpr quint32 NoMember = std::numeric_limits<quint32>::max();
+
+// The gaps from a to b, ordered.
+QMRange gapsBetween(quint32 a, quint32 b)
+{
+    return {std::min(a, b), std::max(a, b) - std::min(a, b)};
+}
+
+// The members from a to b, both included.
+QMRange membersBetween(quint32 a, quint32 b)
+{
+    return {std::min(a, b), std::max(a, b) - std::min(a, b) + 1};
+}
 
 double nameWidthInFont(const QRawFont &font, const QString &name)
 {
@@ -32,8 +60,10 @@ double nameWidthInFont(const QRawFont &font, const QString &name)
 QMAlignmentView::QMAlignmentView(QWidget *parent)
     : QMView(parent), m_font(QMResidueFonts::defaultFont(DefaultFontSize)),
       m_littleFont(QMResidueFonts::defaultFont(DefaultLittleFontSize)),
-      m_measure(&QMResidueFontMetrics::measure), m_nameMeasure(&nameWidthInFont),
-      m_changes(nullptr, [this](const QMAlignmentChange &change) { sequencesDidChange(change); })
+      m_drag(new QMDragSession(this)), m_measure(&QMResidueFontMetrics::measure),
+      m_nameMeasure(&nameWidthInFont),
+      m_changes([this](const QMAlignmentChange &change) { sequencesWillChange(change); },
+                [this](const QMAlignmentChange &change) { sequencesDidChange(change); })
 {
     setFocusPolicy(Qt::StrongFocus);
     // The cursor follows the pointer over names, the selected block and the residues.
@@ -42,18 +72,121 @@ QMAlignmentView::QMAlignmentView(QWidget *parent)
     makeFonts();
     updateFontMetrics();
     rewrap();
+    registerActions();
 }
 
-QMAlignmentView::~QMAlignmentView() = default;
+QMAlignmentView::~QMAlignmentView()
+{
+    // The window may be half gone by now: only the managers registered with are asked.
+    for (const QPointer<platform::UndoManager> &manager : std::as_const(m_registeredUndoManagers))
+        if (manager)
+            manager->removeAllActionsWithTarget(this);
+}
+
+void QMAlignmentView::registerActions()
+{
+    using Handler = void (QMAlignmentView::*)();
+    static const std::pair<const char *, Handler> actions[] = {
+        {"moveLeft:", &QMAlignmentView::moveBackward},
+        {"moveRight:", &QMAlignmentView::moveForward},
+        {"moveWordLeft:", &QMAlignmentView::moveWordBackward},
+        {"moveWordRight:", &QMAlignmentView::moveWordForward},
+        {"moveBackward:", &QMAlignmentView::moveBackward},
+        {"moveForward:", &QMAlignmentView::moveForward},
+        {"moveWordBackward:", &QMAlignmentView::moveWordBackward},
+        {"moveWordForward:", &QMAlignmentView::moveWordForward},
+        {"moveLeftAndModifySelection:", &QMAlignmentView::modifySelectionBackward},
+        {"moveWordLeftAndModifySelection:", &QMAlignmentView::modifySelectionBackward},
+        {"moveBackwardAndModifySelection:", &QMAlignmentView::modifySelectionBackward},
+        {"moveUpAndModifySelection:", &QMAlignmentView::modifySelectionBackward},
+        {"moveWordBackwardAndModifySelection:", &QMAlignmentView::modifySelectionBackward},
+        {"moveRightAndModifySelection:", &QMAlignmentView::modifySelectionForward},
+        {"moveWordRightAndModifySelection:", &QMAlignmentView::modifySelectionForward},
+        {"moveForwardAndModifySelection:", &QMAlignmentView::modifySelectionForward},
+        {"moveDownAndModifySelection:", &QMAlignmentView::modifySelectionForward},
+        {"moveWordForwardAndModifySelection:", &QMAlignmentView::modifySelectionForward},
+        {"moveUp:", &QMAlignmentView::scrollLineUp},
+        {"moveDown:", &QMAlignmentView::scrollLineDown},
+        {"moveToBeginningOfDocument:", &QMAlignmentView::moveToBeginningOfDocument},
+        {"moveToEndOfDocument:", &QMAlignmentView::moveToEndOfDocument},
+        {"scrollPageDown:", &QMAlignmentView::scrollPageDown},
+        {"scrollPageUp:", &QMAlignmentView::scrollPageUp},
+        {"scrollLineDown:", &QMAlignmentView::scrollLineDown},
+        {"scrollLineUp:", &QMAlignmentView::scrollLineUp},
+        {"centerSelectionInVisibleArea:", &QMAlignmentView::centerSelectionInVisibleArea},
+        {"selectWord:", &QMAlignmentView::selectWord},
+        {"selectLine:", &QMAlignmentView::selectLine},
+        {"selectAll:", &QMAlignmentView::selectAll},
+        {"unselectAll:", &QMAlignmentView::unselectAll},
+        {"deleteBackward:", &QMAlignmentView::deleteBackward},
+        {"deleteForward:", &QMAlignmentView::deleteForward},
+        {"cut:", &QMAlignmentView::cut},
+        {"copy:", &QMAlignmentView::copy},
+        {"paste:", &QMAlignmentView::paste},
+        {"insertNewline:", &QMAlignmentView::insertNewline},
+        {"insertTab:", &QMAlignmentView::insertTab},
+        {"insertBacktab:", &QMAlignmentView::insertBacktab},
+    };
+    for (const auto &[name, handler] : actions)
+        platform::Responder::addAction(QString::fromLatin1(name),
+                                       [this, handler](QObject *) { (this->*handler)(); });
+}
+
+// Array, lock and undo
 
 void QMAlignmentView::setSequences(const QMSequenceArrayPtr &sequences)
 {
+    if (sequences == m_sequences)
+        return;
+    if (m_sequences) {
+        const QPointer<QMAlignmentView> view(this);
+        const QMSequenceArrayPtr former = m_sequences;
+        const QMAlignmentSelection block = m_selection;
+        registerUndo([view, former, block] {
+            if (!view)
+                return;
+            view->setSequences(former);
+            view->setSelectedRange(QMAlignmentSelectionColumnRange(block),
+                                   QMAlignmentSelectionSequenceRange(block));
+        });
+    }
     m_sequences = sequences;
     m_changes.observe(m_sequences.get());
-    m_selection = QMAlignmentSelection();
-    m_nameDisplaySelectedSequences = platform::IndexSet();
     measureAllNames();
     contentSizeChanged();
+    clampSelections();
+    setSelectedRange({0, 0}, {0, 1});
+    emit sequencesChanged();
+    emit numberOfSequencesChanged();
+}
+
+bool QMAlignmentView::allowEditAlignment()
+{
+    return !m_lock || !m_lock->locked() || m_lock->tryUnlock();
+}
+
+platform::UndoManager *QMAlignmentView::undoManager() const
+{
+    if (m_undoManager)
+        return m_undoManager;
+    platform::WindowController *controller = platform::WindowController::forWindow(window());
+    return controller ? controller->undoManager() : nullptr;
+}
+
+void QMAlignmentView::registerUndo(std::function<void()> action)
+{
+    platform::UndoManager *manager = undoManager();
+    if (!manager)
+        return;
+    if (!m_registeredUndoManagers.contains(manager))
+        m_registeredUndoManagers.append(manager);
+    manager->registerUndo(this, std::move(action));
+}
+
+void QMAlignmentView::nameUndoAction(const QString &name)
+{
+    if (platform::UndoManager *manager = undoManager())
+        manager->setActionName(name);
 }
 
 // Settings
@@ -333,8 +466,29 @@ void QMAlignmentView::displayFromIndex(quint32 index, QMRange sequences)
 
 // Changes of the array
 
+void QMAlignmentView::sequencesWillChange(const QMAlignmentChange &change)
+{
+    platform::UndoManager *manager = undoManager();
+    if (!manager || !change.record)
+        return;
+    const QPointer<QMAlignmentView> view(this);
+    const QMAlignmentSelection block = m_selection;
+    QMSequenceUndoRecorder::forUndoManager(*manager).sequencesWillChange(
+        m_sequences, change.record, [view, block] {
+            if (view)
+                view->setSelectedRange(QMAlignmentSelectionColumnRange(block),
+                                       QMAlignmentSelectionSequenceRange(block));
+        });
+}
+
 void QMAlignmentView::sequencesDidChange(const QMAlignmentChange &change)
 {
+    // Whoever changed the array, no selection names a member or column beyond it.
+    const bool shrunk = change.kind != QMAlignmentChange::MemberModified ||
+                        (change.residueRange && change.newLength < change.residueRange->length);
+    if (shrunk)
+        clampSelections();
+    emit numberOfSequencesChanged();
     const quint32 member = change.member;
     const bool known = member < m_nameWidths.size();
     switch (change.kind) {
@@ -396,23 +550,247 @@ void QMAlignmentView::memberDidChange(const QMAlignmentChange &change)
         setNeedsDisplay();
 }
 
-// Selection and focus
+// Selection
+
+void QMAlignmentView::clampSelections()
+{
+    const quint32 members = numberOfSequences();
+    if (!m_nameDisplaySelectedSequences.isEmpty() &&
+        m_nameDisplaySelectedSequences.lastIndex() >= members) {
+        platform::IndexSet names = m_nameDisplaySelectedSequences;
+        names.removeIndexesInRange({members, QMNotFound - members});
+        setNameDisplaySelectedSequences(names);
+    }
+    QMAlignmentSelection block = m_selection;
+    if (members == 0) {
+        block = QMMakeAlignmentSelection(0, 0, 0, NoMember, 0, 0);
+    } else {
+        const quint32 longest = m_sequences->longestLength();
+        block.startGap = std::min(block.startGap, longest);
+        block.endGap = std::min(block.endGap, longest);
+        block.lastSequence = std::min(block.lastSequence, members - 1);
+        block.firstSequence = std::min(block.firstSequence, block.lastSequence);
+    }
+    if (!QMEqualAlignmentSelections(block, m_selection))
+        storeSelection(block);
+}
+
+quint32 QMAlignmentView::clampedGap(quint32 gap) const
+{
+    return std::min(gap, m_sequences ? m_sequences->longestLength() : 0);
+}
+
+quint32 QMAlignmentView::clampedMember(quint32 member) const
+{
+    return std::min(member, numberOfSequences() - 1);
+}
+
+bool QMAlignmentView::hasSelection() const
+{
+    return m_selection.endGap > m_selection.startGap && m_selection.lastSequence != NoMember &&
+           m_selection.lastSequence >= m_selection.firstSequence;
+}
+
+quint32 QMAlignmentView::numberOfSelectedSequences() const
+{
+    return QMAlignmentSelectionColumnCount(m_selection) == 0
+               ? 0
+               : QMAlignmentSelectionSequenceCount(m_selection);
+}
 
 void QMAlignmentView::setSelection(const QMAlignmentSelection &selection)
 {
+    storeSelection(selection);
+}
+
+void QMAlignmentView::storeSelection(const QMAlignmentSelection &selection)
+{
     const QMAlignmentSelection old = m_selection;
     m_selection = selection;
-    setNeedsDisplayInRange(QMAlignmentSelectionColumnRange(old),
-                           QMAlignmentSelectionSequenceRange(old));
-    setNeedsDisplayInRange(QMAlignmentSelectionColumnRange(selection),
-                           QMAlignmentSelectionSequenceRange(selection));
+    selectionChangedFrom(old);
+    if (!QMEqualAlignmentSelections(old, m_selection))
+        emit selectionChanged();
 }
+
+void QMAlignmentView::setInsertionPoint(quint32 gap, quint32 sequence)
+{
+    if (numberOfSequences() == 0)
+        storeSelection(QMMakeAlignmentInsertionPoint(0, 0));
+    else
+        storeSelection(QMMakeAlignmentInsertionPoint(clampedGap(gap), clampedMember(sequence)));
+}
+
+void QMAlignmentView::setSelectedRange(QMRange columns, QMRange sequences)
+{
+    const quint32 members = numberOfSequences();
+    if (members == 0) {
+        storeSelection(QMMakeAlignmentSelection(0, 0, 0, NoMember, 0, 0));
+        return;
+    }
+    const quint32 longest = m_sequences->longestLength();
+    const quint64 end = quint64(columns.location) + columns.length;
+    QMAlignmentSelection block;
+    block.startGap = std::min(columns.location, longest);
+    block.endGap = columns.location < longest && end < longest ? quint32(end) : longest;
+    if (sequences.location < members) {
+        block.firstSequence = sequences.location;
+        block.lastSequence =
+            quint32(std::min<quint64>(quint64(sequences.location) + sequences.length, members) - 1);
+    } else {
+        block.firstSequence = block.lastSequence = members - 1;
+    }
+    storeSelection(block);
+}
+
+void QMAlignmentView::selectFromGap(quint32 fromGap, quint32 toGap, quint32 fromSequence,
+                                    quint32 toSequence)
+{
+    if (numberOfSequences() == 0)
+        return;
+    QMAlignmentSelection block;
+    block.direction = toGap < fromGap ? -1 : 1;
+    block.startGap = clampedGap(std::min(fromGap, toGap));
+    block.endGap = clampedGap(std::max(fromGap, toGap));
+    block.firstSequence = clampedMember(std::min(fromSequence, toSequence));
+    block.lastSequence = clampedMember(std::max(fromSequence, toSequence));
+    storeSelection(block);
+}
+
+void QMAlignmentView::unselectAll()
+{
+    m_keyboardSelecting = false;
+    selectFromGap(0, 0, 0, 0);
+    nameDisplayUnselectAll();
+}
+
+void QMAlignmentView::selectAll()
+{
+    m_keyboardSelecting = false;
+    const quint32 members = numberOfSequences();
+    if (members > 0)
+        selectFromGap(0, m_sequences->longestLength(), 0, members - 1);
+    nameDisplaySelectAll();
+}
+
+void QMAlignmentView::selectLine()
+{
+    m_keyboardSelecting = false;
+    if (numberOfSequences() > 0)
+        selectFromGap(0, m_sequences->longestLength(), m_selection.firstSequence,
+                      m_selection.lastSequence);
+}
+
+void QMAlignmentView::selectWord()
+{
+    m_keyboardSelecting = false;
+    if (numberOfSequences() == 0)
+        return;
+    const quint32 member = m_selection.firstSequence;
+    const QMSequence &sequence = *m_sequences->objectAtIndex(member);
+    const quint32 length = sequence.length();
+    // Positions at or beyond the member's end count as gaps.
+    const auto isResidue = [&](quint32 index) {
+        return index < length && sequence.characterAtIndex(index) != '-';
+    };
+    quint32 start = m_selection.startGap;
+    quint32 end = start;
+    while (start > 0 && isResidue(start - 1))
+        --start;
+    while (isResidue(end))
+        ++end;
+    selectFromGap(start, end, member, member);
+}
+
+void QMAlignmentView::selectionChangedFrom(const QMAlignmentSelection &old)
+{
+    const QMAlignmentSelection &now = m_selection;
+    if (QMEqualAlignmentSelectionBlocks(old, now))
+        return;
+    const QMRange allColumns =
+        gapsBetween(std::min(old.startGap, now.startGap), std::max(old.endGap, now.endGap));
+    const QMRange allRows = membersBetween(std::min(old.firstSequence, now.firstSequence),
+                                           std::max(old.lastSequence, now.lastSequence));
+    if (!QMAlignmentSelectionsIntersect(old, now)) {
+        setNeedsDisplayInRange(QMAlignmentSelectionColumnRange(now),
+                               QMAlignmentSelectionSequenceRange(now));
+        setNeedsDisplayInRange(QMAlignmentSelectionColumnRange(old),
+                               QMAlignmentSelectionSequenceRange(old));
+        return;
+    }
+    const bool columnEdge = old.startGap == now.startGap || old.endGap == now.endGap;
+    const bool rowEdge =
+        old.firstSequence == now.firstSequence || old.lastSequence == now.lastSequence;
+    if (!columnEdge || !rowEdge) {
+        setNeedsDisplayInRange(allColumns, allRows);
+        return;
+    }
+    // A shared corner: only the strips between the edges that moved.
+    if (old.startGap != now.startGap)
+        setNeedsDisplayInRange(gapsBetween(old.startGap, now.startGap), allRows);
+    else if (old.endGap != now.endGap)
+        setNeedsDisplayInRange(gapsBetween(old.endGap, now.endGap), allRows);
+    if (old.firstSequence != now.firstSequence)
+        setNeedsDisplayInRange(allColumns, gapsBetween(old.firstSequence, now.firstSequence));
+    else if (old.lastSequence != now.lastSequence)
+        setNeedsDisplayInRange(allColumns, gapsBetween(old.lastSequence + 1, now.lastSequence + 1));
+}
+
+// The name column
 
 void QMAlignmentView::setNameDisplaySelectedSequences(const platform::IndexSet &sequences)
 {
+    if (sequences == m_nameDisplaySelectedSequences)
+        return;
     m_nameDisplaySelectedSequences = sequences;
     setNeedsDisplayInRect(nameDisplayRect());
+    emit nameDisplaySelectionChanged();
 }
+
+void QMAlignmentView::nameDisplayUnselectAll()
+{
+    setNameDisplaySelectedSequences(platform::IndexSet());
+}
+
+void QMAlignmentView::nameDisplaySelectAll()
+{
+    if (const quint32 members = numberOfSequences())
+        setNameDisplaySelectedSequences(platform::IndexSet(QMRange{0, members}));
+}
+
+void QMAlignmentView::nameDisplaySelectSequence(quint32 sequence, bool extend, bool range)
+{
+    platform::IndexSet names = m_nameDisplaySelectedSequences;
+    if (!extend) {
+        names = platform::IndexSet(sequence);
+    } else if (names.containsIndex(sequence)) {
+        if (!range)
+            names.removeIndex(sequence);
+    } else if (range && !names.isEmpty()) {
+        const quint32 first = names.firstIndex();
+        const quint32 last = names.lastIndex();
+        if (sequence > last)
+            names.addIndexesInRange({last + 1, sequence - last});
+        else if (sequence < first)
+            names.addIndexesInRange({sequence, first - sequence});
+        else
+            names.addIndex(sequence);
+    } else {
+        names.addIndex(sequence);
+    }
+    setNameDisplaySelectedSequences(names);
+}
+
+void QMAlignmentView::nameDisplayAutoSelect()
+{
+    if (m_selection.startGap == m_selection.endGap &&
+        m_selection.firstSequence == m_selection.lastSequence)
+        nameDisplayUnselectAll();
+    else
+        setNameDisplaySelectedSequences(
+            platform::IndexSet(QMAlignmentSelectionSequenceRange(m_selection)));
+}
+
+// Focus
 
 QColor QMAlignmentView::selectionColor() const
 {
@@ -523,4 +901,569 @@ void QMAlignmentView::drawRect(QPainter &painter, const QRectF &rect)
     scene.style.textColor = palette().color(QPalette::Text);
     scene.style.selectionColor = selectionColor();
     m_renderer.drawRect(painter, rect, drawingOffset(), m_paintRegion, scene);
+}
+
+// Mouse
+
+void QMAlignmentView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers,
+                                int clickCount)
+{
+    // Qt's names follow the Mac keyboard: ControlModifier is the command key (Ctrl
+    // elsewhere), MetaModifier the control key, whose click is the contextual menu's.
+    if (modifiers & Qt::MetaModifier)
+        return;
+    m_keyboardSelecting = false;
+    if (!m_sequences)
+        return;
+    const double nameInset = m_layout.leftMargin() + m_layout.nameDisplayInternalMargin();
+    if (point.x() < nameInset)
+        return;
+    const QMAlignmentLayout::CharacterInfo hit = m_layout.characterInfoAtPoint(point);
+    if (point.x() <
+        m_layout.leftMargin() + m_layout.nameDisplayWidth() - m_layout.nameDisplayInternalMargin())
+        nameMouseDown(hit, modifiers, clickCount);
+    else
+        residueMouseDown(hit, modifiers, clickCount);
+}
+
+void QMAlignmentView::nameMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
+                                    Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    const bool command = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    setInsertionPoint(0, 0);
+    if (!hit.inSequenceY) {
+        if (!command && !shift)
+            nameDisplayUnselectAll();
+        return;
+    }
+    nameDisplaySelectSequence(hit.sequence, command || shift, !command && shift);
+    if (clickCount == 2) {
+        emit selectedSequenceNamesDoubleClicked(modifiers & Qt::AltModifier);
+        return;
+    }
+    beginNameDrag(hit.sequence);
+}
+
+void QMAlignmentView::residueMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
+                                       Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    const quint32 gap = hit.index + (hit.after ? 1 : 0);
+    m_dragKeepWidth = false;
+    m_dragRight = true;
+    m_dragDown = true;
+    if (modifiers & Qt::ShiftModifier) {
+        extendSelectionTo(gap, hit.sequence);
+    } else if (!hit.inSequenceY) {
+        unselectAll();
+        return;
+    } else if (!hit.inSequenceX) {
+        setInsertionPoint(gap, hit.sequence);
+        selectLine();
+        m_dragKeepWidth = true;
+    } else if (clickCount <= 1) {
+        if (QMAlignmentSelectionContainsCell(hit.index, hit.sequence, m_selection)) {
+            beginMoveDrag(gap, hit.sequence);
+            return;
+        }
+        setInsertionPoint(gap, hit.sequence);
+    } else {
+        if (clickCount == 2)
+            selectWord();
+        else
+            selectLine();
+        m_dragKeepWidth = true;
+    }
+    nameDisplayAutoSelect();
+    beginSelectDrag();
+}
+
+void QMAlignmentView::extendSelectionTo(quint32 gap, quint32 member)
+{
+    const QMAlignmentSelection &block = m_selection;
+    quint32 startGap = block.startGap;
+    quint32 endGap = block.endGap;
+    if (startGap == 0 && endGap == m_sequences->longestLength()) {
+        m_dragKeepWidth = true;
+    } else if (startGap < gap && gap < endGap) {
+        m_dragRight = 2 * quint64(gap - startGap) >= quint64(endGap - startGap);
+        (m_dragRight ? endGap : startGap) = gap;
+    } else if (gap > endGap) {
+        endGap = gap;
+    } else if (gap < startGap) {
+        startGap = gap;
+        m_dragRight = false;
+    }
+    quint32 first = block.firstSequence;
+    quint32 last = block.lastSequence;
+    if (first < member && member < last) {
+        m_dragDown = 2 * quint64(member - first) >= quint64(last - first);
+        (m_dragDown ? last : first) = member;
+    } else if (member > last) {
+        last = member;
+    } else if (member < first) {
+        first = member;
+        m_dragDown = false;
+    }
+    selectFromGap(startGap, endGap, first, last);
+}
+
+void QMAlignmentView::beginSelectDrag()
+{
+    m_dragKind = DragKind::Select;
+    m_dragStart = m_selection;
+    m_drag->begin([this](const QPointF &at) { selectDragTo(at); });
+}
+
+void QMAlignmentView::selectDragTo(const QPointF &point)
+{
+    const quint32 member = m_layout.sequenceAtPoint(point);
+    const quint32 gap = m_layout.indexOfGapCloseToPosition(point);
+    const QMAlignmentSelection &start = m_dragStart;
+    if (gap < start.startGap)
+        m_dragRight = false;
+    else if (gap > start.endGap)
+        m_dragRight = true;
+    if (member < start.firstSequence)
+        m_dragDown = false;
+    else if (member > start.lastSequence)
+        m_dragDown = true;
+    const quint32 fromGap =
+        m_dragKeepWidth ? start.startGap : (m_dragRight ? start.startGap : start.endGap);
+    const quint32 toGap = m_dragKeepWidth ? start.endGap : gap;
+    selectFromGap(fromGap, toGap, m_dragDown ? start.firstSequence : start.lastSequence, member);
+    nameDisplayAutoSelect();
+    autoscrollToPoint(point);
+}
+
+void QMAlignmentView::beginMoveDrag(quint32 gap, quint32 member)
+{
+    m_dragKind = DragKind::Move;
+    m_moveAnchor = gap;
+    m_moved = 0;
+    m_moveAllowed.reset();
+    m_clickInsertionPoint = QMMakeAlignmentInsertionPoint(gap, member);
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    // The whole drag is one undo step, however many events it spans.
+    if (platform::UndoManager *manager = undoManager())
+        manager->beginUndoGrouping();
+    m_drag->begin([this](const QPointF &at) { moveDragTo(at); });
+}
+
+void QMAlignmentView::moveDragTo(const QPointF &point)
+{
+    const qint64 difference =
+        qint64(m_layout.indexOfGapCloseToPosition(point)) - (qint64(m_moveAnchor) + m_moved);
+    if (difference == 0)
+        return;
+    // The lock is asked once a drag; a refusal ends it.
+    if (!m_moveAllowed)
+        m_moveAllowed = allowEditAlignment();
+    if (!*m_moveAllowed) {
+        mouseUp();
+        return;
+    }
+    const quint32 steps = slideSelection(difference > 0, quint32(std::abs(difference)), false);
+    m_moved += difference > 0 ? qint64(steps) : -qint64(steps);
+    autoscrollToPoint(point);
+}
+
+void QMAlignmentView::beginNameDrag(quint32 member)
+{
+    m_dragKind = DragKind::Names;
+    m_nameAnchor = member;
+    m_nameDragStart = m_nameDisplaySelectedSequences;
+    m_drag->begin([this](const QPointF &at) { nameDragTo(at); });
+}
+
+void QMAlignmentView::nameDragTo(const QPointF &point)
+{
+    const QMAlignmentLayout::CharacterInfo hit = m_layout.characterInfoAtPoint(point);
+    autoscrollToPoint(point);
+    if (!hit.inSequenceY)
+        return;
+    // The members from the anchor to the pointer join the names selected at the click; those
+    // that joined earlier in the drag and lie outside that leave.
+    const QMRange dragged = hit.sequence == m_nameAnchor ? QMRange{m_nameAnchor, 0}
+                            : hit.sequence > m_nameAnchor
+                                ? QMRange{m_nameAnchor + 1, hit.sequence - m_nameAnchor}
+                                : QMRange{hit.sequence, m_nameAnchor - hit.sequence};
+    platform::IndexSet names = m_nameDragStart;
+    names.addIndexesInRange(dragged);
+    setNameDisplaySelectedSequences(names);
+}
+
+void QMAlignmentView::mouseDragged(const QPointF &point)
+{
+    m_drag->dragTo(point);
+}
+
+void QMAlignmentView::mouseUp()
+{
+    if (!m_drag->isActive())
+        return;
+    const bool dragged = m_drag->end();
+    if (m_dragKind != DragKind::Move)
+        return;
+    viewport()->setCursor(cursorAtPoint(m_lastClickPoint));
+    if (platform::UndoManager *manager = undoManager())
+        manager->endUndoGrouping();
+    if (!dragged) {
+        setSelection(m_clickInsertionPoint);
+        nameDisplayUnselectAll();
+    }
+}
+
+void QMAlignmentView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QMView::mousePressEvent(event);
+        return;
+    }
+    const QPointF point = event->position();
+    const qint64 time = qint64(event->timestamp());
+    const QPointF moved = point - m_lastClickPoint;
+    const bool again = m_clickCount > 0 &&
+                       time - m_lastClickTime <= QApplication::doubleClickInterval() &&
+                       moved.manhattanLength() <= QApplication::startDragDistance();
+    m_clickCount = again ? m_clickCount + 1 : 1;
+    m_lastClickTime = time;
+    m_lastClickPoint = point;
+    mouseDown(viewPointFromViewport(point), event->modifiers(), m_clickCount);
+    event->accept();
+}
+
+void QMAlignmentView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click arrives as this event.
+    mousePressEvent(event);
+}
+
+void QMAlignmentView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        mouseUp();
+}
+
+void QMAlignmentView::autoscrollToPoint(const QPointF &point)
+{
+    scrollRectToVisible(QRectF(point, QSizeF(1, 1)).intersected(bounds()));
+}
+
+// Keys and navigation
+
+void QMAlignmentView::keyPressEvent(QKeyEvent *event)
+{
+    // Typed text is not inserted: an alignment is edited by blocks.
+    const QString action = QMKeyBindings::actionForKeyEvent(event);
+    if (!action.isNull() && performAction(action, this)) {
+        event->accept();
+        return;
+    }
+    QMView::keyPressEvent(event);
+}
+
+void QMAlignmentView::beep()
+{
+    QApplication::beep();
+}
+
+void QMAlignmentView::slideAction(bool forward, bool indefinitely)
+{
+    if (QMAlignmentSelectionColumnCount(m_selection) == 0 || !allowEditAlignment())
+        return;
+    if (slideSelection(forward, 1, indefinitely) == 0)
+        beep();
+    if (forward)
+        autoScrollToSelectionEnd();
+    else
+        autoScrollToSelectionStart();
+}
+
+void QMAlignmentView::modifySelectionBackward()
+{
+    beep();
+    autoScrollToSelectionStart();
+}
+
+void QMAlignmentView::modifySelectionForward()
+{
+    beep();
+    autoScrollToSelectionEnd();
+}
+
+void QMAlignmentView::moveToBeginningOfDocument()
+{
+    setInsertionPoint(0, insertionPointSequence());
+    scrollRectToVisible(QRectF(0, 0, 1, 1));
+}
+
+void QMAlignmentView::moveToEndOfDocument()
+{
+    setInsertionPoint(m_sequences ? m_sequences->longestLength() : 0, insertionPointSequence());
+    const QSizeF size = frameSize();
+    scrollRectToVisible(QRectF(size.width() - 1, size.height() - 1, 1, 1));
+}
+
+void QMAlignmentView::scrollVisibleAreaBy(double dy)
+{
+    if (isInScrollView())
+        scrollPoint(visibleRect().topLeft() + QPointF(0, dy));
+}
+
+void QMAlignmentView::scrollPageDown()
+{
+    scrollVisibleAreaBy(visibleRect().height() - verticalPageScroll());
+}
+
+void QMAlignmentView::scrollPageUp()
+{
+    scrollVisibleAreaBy(-(visibleRect().height() - verticalPageScroll()));
+}
+
+void QMAlignmentView::scrollLineDown()
+{
+    scrollVisibleAreaBy(verticalLineScroll());
+}
+
+void QMAlignmentView::scrollLineUp()
+{
+    scrollVisibleAreaBy(-verticalLineScroll());
+}
+
+void QMAlignmentView::centerSelectionInVisibleArea()
+{
+    scrollRangeToCenter(selectedRange(), selectedSequences());
+}
+
+void QMAlignmentView::insertNewline()
+{
+    // Return reaches the window's default button.
+    if (!hasFocus())
+        return;
+    for (QPushButton *button : window()->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    beep();
+}
+
+void QMAlignmentView::insertTab()
+{
+    if (hasFocus())
+        focusNextChild();
+}
+
+void QMAlignmentView::insertBacktab()
+{
+    if (hasFocus())
+        focusPreviousChild();
+}
+
+// Scrolling
+
+void QMAlignmentView::scrollRangeToCenter(QMRange columns, QMRange sequences)
+{
+    if (!isInScrollView())
+        return;
+    const QPointF p = m_layout.positionOfCharacterAtIndex(
+        columns.location + columns.length / 2, sequences.location + sequences.length / 2);
+    const QSizeF size = visibleRect().size();
+    scrollRectToVisible(
+        QRectF(p.x() - size.width() / 2, p.y() - size.height() / 2, size.width(), size.height()));
+}
+
+void QMAlignmentView::autoScrollToRange(QMRange columns, QMRange sequences)
+{
+    if (!isInScrollView())
+        return;
+    const QRectF visible = visibleRect();
+    bool shown =
+        visible.contains(m_layout.rectOfCharacterAtIndex(columns.location, sequences.location));
+    if (shown && columns.length >= 2)
+        shown = visible.contains(m_layout.rectOfCharacterAtIndex(
+            columns.end() - 1, sequences.location + std::max<quint32>(sequences.length, 1) - 1));
+    if (!shown)
+        scrollRangeToCenter(columns, sequences);
+}
+
+void QMAlignmentView::autoScrollToSelection()
+{
+    autoScrollToRange(selectedRange(), selectedSequences());
+}
+
+void QMAlignmentView::autoScrollToSelectionStart()
+{
+    autoScrollToRange({m_selection.startGap, 1}, selectedSequences());
+}
+
+void QMAlignmentView::autoScrollToSelectionEnd()
+{
+    const QMRange column = m_selection.endGap > m_selection.startGap
+                               ? QMRange{m_selection.endGap - 1, 1}
+                               : QMRange{m_selection.startGap, 0};
+    autoScrollToRange(column, selectedSequences());
+}
+
+void QMAlignmentView::scrollRangeToVisible(QMRange columns, QMRange sequences)
+{
+    const QPointF from = m_layout.positionOfCharacterAtIndex(columns.location, sequences.location);
+    const QPointF to = m_layout.positionOfCharacterAtIndex(columns.end(), sequences.end());
+    scrollRectToVisible(QRectF(from, to).normalized());
+}
+
+// Slides
+
+quint32 QMAlignmentView::moveSelectionForward(bool forward, quint32 steps, bool indefinitely)
+{
+    return allowEditAlignment() ? slideSelection(forward, steps, indefinitely) : 0;
+}
+
+quint32 QMAlignmentView::slideSelection(bool forward, quint32 steps, bool indefinitely)
+{
+    QMRange columns;
+    QMRange members;
+    const quint32 moved = slideRange(selectedRange(), selectedSequences(), forward, steps,
+                                     indefinitely, &columns, &members);
+    // The edge gaps that were selected drop out of the block.
+    if (moved)
+        setSelectedRange(columns, members);
+    return moved;
+}
+
+quint32 QMAlignmentView::moveCharactersInRange(QMRange columns, QMRange sequences, bool forward,
+                                               quint32 steps, bool indefinitely,
+                                               QMRange *resultingRange,
+                                               QMRange *movedSequencesRange)
+{
+    if (!allowEditAlignment())
+        return 0;
+    return slideRange(columns, sequences, forward, steps, indefinitely, resultingRange,
+                      movedSequencesRange);
+}
+
+quint32 QMAlignmentView::slideRange(QMRange columns, QMRange sequences, bool forward, quint32 steps,
+                                    bool indefinitely, QMRange *resultingRange,
+                                    QMRange *movedSequencesRange)
+{
+    if (!m_sequences || sequences.length == 0 || sequences.location == NoMember)
+        return 0;
+    const QMAlignmentEditor::Move move =
+        QMAlignmentEditor(*m_sequences)
+            .moveCharacters(columns, sequences, forward, steps, indefinitely);
+    if (move.steps == 0)
+        return 0;
+    nameUndoAction(QStringLiteral("Modify Alignment"));
+    if (resultingRange)
+        *resultingRange = move.columns;
+    if (movedSequencesRange)
+        *movedSequencesRange = move.members;
+    return move.steps;
+}
+
+// Edit commands
+
+void QMAlignmentView::deleteBackward()
+{
+    if (!m_sequences || !allowEditAlignment())
+        return;
+    if (!hasSelection()) {
+        beep();
+        return;
+    }
+    clearBlock();
+    nameUndoAction(QStringLiteral("Clear"));
+}
+
+void QMAlignmentView::deleteForward()
+{
+    if (!m_sequences || !allowEditAlignment())
+        return;
+    if (!hasSelection()) {
+        beep();
+        return;
+    }
+    deleteBlock();
+    nameUndoAction(QStringLiteral("Delete"));
+}
+
+void QMAlignmentView::cut()
+{
+    if (!m_sequences || !allowEditAlignment())
+        return;
+    if (!hasSelection()) {
+        beep();
+        return;
+    }
+    writeRangeToPasteboard(selectedRange(), selectedSequences(), QApplication::clipboard());
+    deleteBlock();
+    nameUndoAction(QStringLiteral("Cut"));
+}
+
+void QMAlignmentView::copy()
+{
+    if (!m_sequences || !hasSelection()) {
+        beep();
+        return;
+    }
+    writeRangeToPasteboard(selectedRange(), selectedSequences(), QApplication::clipboard());
+}
+
+void QMAlignmentView::paste()
+{
+    if (!m_sequences || !allowEditAlignment())
+        return;
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) {
+        beep();
+        return;
+    }
+    m_sequences->insertObject(QMAlignmentEditor::pastedSequence(data->text()),
+                              m_sequences->count());
+    nameUndoAction(QStringLiteral("Paste Sequence"));
+}
+
+void QMAlignmentView::clearRange(QMRange columns, QMRange sequences)
+{
+    if (m_sequences && allowEditAlignment())
+        QMAlignmentEditor(*m_sequences).clearRange(columns, sequences);
+}
+
+void QMAlignmentView::deleteRange(QMRange columns, QMRange sequences)
+{
+    if (!m_sequences || !allowEditAlignment())
+        return;
+    QMAlignmentEditor(*m_sequences).deleteRange(columns, sequences);
+    unselectAll();
+}
+
+void QMAlignmentView::clearBlock()
+{
+    QMAlignmentEditor(*m_sequences).clearRange(selectedRange(), selectedSequences());
+}
+
+void QMAlignmentView::deleteBlock()
+{
+    QMAlignmentEditor(*m_sequences).deleteRange(selectedRange(), selectedSequences());
+    unselectAll();
+}
+
+void QMAlignmentView::writeRangeToPasteboard(QMRange columns, QMRange sequences,
+                                             QClipboard *pasteboard) const
+{
+    if (!m_sequences)
+        return;
+    auto *data = new QMimeData;
+    data->setText(
+        QString::fromLatin1(QMAlignmentEditor(*m_sequences).textOfRange(columns, sequences)));
+    pasteboard->setMimeData(data);
+}
+
+bool QMAlignmentView::validateMenuItem(QAction *item)
+{
+    if (platform::ActionDispatcher::actionName(item) == u"copy:")
+        return hasSelection();
+    return true;
 }

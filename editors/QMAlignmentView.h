@@ -2,21 +2,27 @@
 
 #include "app/QMView.h"
 #include "editors/QMAlignmentChangeObserver.h"
+#include "editors/QMDragSession.h"
 #include "editors/QMAlignmentLayout.h"
 #include "editors/QMAlignmentRenderer.h"
 #include "editors/QMAlignmentSelection.h"
 #include "editors/QMResidueFontMetrics.h"
 #include "model/QMSequenceArray.h"
 #include "platform/IndexSet.h"
+#include "platform/Responder.h"
+#include "platform/UndoManager.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRawFont>
 #include <QRegion>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QClipboard;
 class QMEditLock;
 
 // The width of a member name set in the residue font, in drawing units.
@@ -29,7 +35,12 @@ using QMAlignmentNameMeasure = std::function<double(const QRawFont &font, const 
 // The view keeps the settings and the fonts and follows the array; the geometry is its
 // QMAlignmentLayout (layout()), the drawing its QMAlignmentRenderer. Nothing is kept per row or
 // per cell, so a thousand members of ten thousand columns lay out and draw as fast as ten.
-class QMAlignmentView : public QMView
+//
+// The user selects a block of columns and members, or members by name, slides the block over
+// the gaps around it and edits it (the edits themselves are QMAlignmentEditor's). Every
+// will-change notification of the array goes to the undo recorder of the view's undo manager,
+// whoever makes the change; the view only names the undo actions.
+class QMAlignmentView : public QMView, public platform::Responder
 {
     Q_OBJECT
 
@@ -59,6 +70,11 @@ public:
     }
     const std::shared_ptr<QMEditLock> &lock() const { return m_lock; }
     void setLock(const std::shared_ptr<QMEditLock> &lock) { m_lock = lock; }
+    // True without a lock, with an open lock, or when the lock's delegate lets it open.
+    bool allowEditAlignment();
+    // The window controller's, unless one was set; none outside a window.
+    platform::UndoManager *undoManager() const;
+    void setUndoManager(platform::UndoManager *undoManager) { m_undoManager = undoManager; }
 
     // Settings.
     QFont font() const { return m_font; }
@@ -115,14 +131,93 @@ public:
     void displayRange(QMRange columns, QMRange sequences);
     void displayFromIndex(quint32 index, QMRange sequences);
 
-    // Selection as drawn: the block and the members selected by name.
+    // The block: gaps are limited to the longest length and members to the last one.
     QMAlignmentSelection selection() const { return m_selection; }
+    // Stores the block as given and redraws what changed.
     void setSelection(const QMAlignmentSelection &selection);
+    quint32 insertionPoint() const { return m_selection.startGap; }
+    quint32 insertionPointSequence() const { return m_selection.firstSequence; }
+    QMRange selectedRange() const { return QMAlignmentSelectionColumnRange(m_selection); }
+    QMRange selectedSequences() const { return QMAlignmentSelectionSequenceRange(m_selection); }
+    // At least one column and one member.
+    bool hasSelection() const;
+    quint32 numberOfSelectedSequences() const;
+    void setInsertionPoint(quint32 gap, quint32 sequence);
+    void setSelectedRange(QMRange columns, QMRange sequences);
+    // From the anchor gap and member to the moving ones; nothing without members.
+    void selectFromGap(quint32 fromGap, quint32 toGap, quint32 fromSequence, quint32 toSequence);
+    void selectWord();
+    void selectLine();
+    void selectAll();
+    void unselectAll();
+
+    // The members selected in the name column.
     const platform::IndexSet &nameDisplaySelectedSequences() const
     {
         return m_nameDisplaySelectedSequences;
     }
     void setNameDisplaySelectedSequences(const platform::IndexSet &sequences);
+    bool hasNameDisplaySelection() const { return !m_nameDisplaySelectedSequences.isEmpty(); }
+    void nameDisplayUnselectAll();
+    void nameDisplaySelectAll();
+    // extend adds to (or takes from) the selection, range adds the members up to the nearer
+    // selected one.
+    void nameDisplaySelectSequence(quint32 sequence, bool extend, bool range);
+    // The block's members, or none for an insertion point.
+    void nameDisplayAutoSelect();
+
+    // Input: the mouse as its events drive it, for a point in the view.
+    void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount);
+    void mouseDragged(const QPointF &point);
+    void mouseUp();
+    bool isDragging() const { return m_drag->isActive(); }
+    // The drag's periodic event.
+    void dragTick() { m_drag->tick(); }
+
+    // Actions (also reachable by name through the responder).
+    void moveBackward() { slideAction(false, false); }
+    void moveForward() { slideAction(true, false); }
+    void moveWordBackward() { slideAction(false, true); }
+    void moveWordForward() { slideAction(true, true); }
+    // The modify-selection actions change nothing: they beep and show the block's edge.
+    void modifySelectionBackward();
+    void modifySelectionForward();
+    void moveToBeginningOfDocument();
+    void moveToEndOfDocument();
+    void scrollPageDown();
+    void scrollPageUp();
+    void scrollLineDown();
+    void scrollLineUp();
+    void centerSelectionInVisibleArea();
+    void insertNewline();
+    void insertTab();
+    void insertBacktab();
+
+    // Scrolling, in a scroll view.
+    void scrollRangeToCenter(QMRange columns, QMRange sequences);
+    void autoScrollToRange(QMRange columns, QMRange sequences);
+    void autoScrollToSelection();
+    void autoScrollToSelectionStart();
+    void autoScrollToSelectionEnd();
+    void scrollRangeToVisible(QMRange columns, QMRange sequences);
+
+    // Slides the block over the gaps next to it and selects the moved residues; the steps
+    // moved, 0 when nothing moved (editing refused included).
+    quint32 moveSelectionForward(bool forward, quint32 steps, bool indefinitely);
+    quint32 moveCharactersInRange(QMRange columns, QMRange sequences, bool forward, quint32 steps,
+                                  bool indefinitely, QMRange *resultingRange = nullptr,
+                                  QMRange *movedSequencesRange = nullptr);
+
+    // Edit commands; each named for undo.
+    void deleteBackward();
+    void deleteForward();
+    void cut();
+    void copy();
+    void paste();
+    void clearRange(QMRange columns, QMRange sequences);
+    void deleteRange(QMRange columns, QMRange sequences);
+    void writeRangeToPasteboard(QMRange columns, QMRange sequences, QClipboard *pasteboard) const;
+    bool validateMenuItem(QAction *item) override;
     bool isGlobalFirstResponder() const { return m_isGlobalFirstResponder; }
     QColor selectionColor() const;
     // The pointer's shape over a point of the view: the first cursor rectangle of the visible
@@ -139,7 +234,23 @@ public:
     // Leaves the print layout too.
     void endDocument() override;
 
+signals:
+    // Observed keys: "sequences", "numberOfSequences", the block ("selectedRange" and the
+    // keys that follow it) and the name selection.
+    void sequencesChanged();
+    void numberOfSequencesChanged();
+    void selectionChanged();
+    void nameDisplaySelectionChanged();
+    // A double click on a name; alt when the option key was held.
+    void selectedSequenceNamesDoubleClicked(bool alt);
+
 protected:
+    // Tells the user an operation did nothing.
+    virtual void beep();
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void drawRect(QPainter &painter, const QRectF &rect) override;
     void viewDidMoveToSuperview() override;
     void paintEvent(QPaintEvent *event) override;
@@ -156,7 +267,38 @@ private:
     double measureName(quint32 member) const;
     double widestName() const;
     void prepareWrap();
+    void registerActions();
+    void sequencesWillChange(const QMAlignmentChange &change);
     void sequencesDidChange(const QMAlignmentChange &change);
+    // Entries of the view itself (the array it showed); the array's own go to the recorder.
+    void registerUndo(std::function<void()> action);
+    void nameUndoAction(const QString &name);
+    // Keeps both selections inside the members after members went.
+    void clampSelections();
+    void selectionChangedFrom(const QMAlignmentSelection &old);
+    void storeSelection(const QMAlignmentSelection &selection);
+    quint32 clampedGap(quint32 gap) const;
+    quint32 clampedMember(quint32 member) const;
+    void slideAction(bool forward, bool indefinitely);
+    // The edits of the block, once editing is allowed.
+    void clearBlock();
+    void deleteBlock();
+    quint32 slideSelection(bool forward, quint32 steps, bool indefinitely);
+    quint32 slideRange(QMRange columns, QMRange sequences, bool forward, quint32 steps,
+                       bool indefinitely, QMRange *resultingRange, QMRange *movedSequencesRange);
+    void scrollVisibleAreaBy(double dy);
+    void autoscrollToPoint(const QPointF &point);
+    void nameMouseDown(const QMAlignmentLayout::CharacterInfo &hit, Qt::KeyboardModifiers modifiers,
+                       int clickCount);
+    void residueMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
+                          Qt::KeyboardModifiers modifiers, int clickCount);
+    void extendSelectionTo(quint32 gap, quint32 member);
+    void beginSelectDrag();
+    void beginMoveDrag(quint32 gap, quint32 member);
+    void beginNameDrag(quint32 member);
+    void selectDragTo(const QPointF &point);
+    void moveDragTo(const QPointF &point);
+    void nameDragTo(const QPointF &point);
     void memberDidChange(const QMAlignmentChange &change);
     void setFirstResponder(bool isFirstResponder);
 
@@ -172,6 +314,38 @@ private:
     QMAlignmentSelection m_selection;
     platform::IndexSet m_nameDisplaySelectedSequences;
     bool m_isGlobalFirstResponder = false;
+    bool m_keyboardSelecting = false;
+
+    QPointer<platform::UndoManager> m_undoManager;
+    // Those that hold entries of this view, cleared of them when it goes.
+    QList<QPointer<platform::UndoManager>> m_registeredUndoManagers;
+
+    // The drag in progress and what it started from.
+    enum class DragKind
+    {
+        Select,
+        Move,
+        Names
+    };
+    QMDragSession *m_drag;
+    DragKind m_dragKind = DragKind::Select;
+    QMAlignmentSelection m_dragStart;
+    bool m_dragKeepWidth = false;
+    bool m_dragRight = true;
+    bool m_dragDown = true;
+    // Moving: the gap nearest to the click, the distance moved, the lock's answer (asked
+    // once a drag) and the click's insertion point for a click without a drag.
+    quint32 m_moveAnchor = 0;
+    qint64 m_moved = 0;
+    std::optional<bool> m_moveAllowed;
+    QMAlignmentSelection m_clickInsertionPoint;
+    // Names: the member under the click and the name selection after the click.
+    quint32 m_nameAnchor = 0;
+    platform::IndexSet m_nameDragStart;
+    // Click counting across presses.
+    qint64 m_lastClickTime = 0;
+    QPointF m_lastClickPoint;
+    int m_clickCount = 0;
 
     QMAlignmentLayout m_layout;
     QMAlignmentRenderer m_renderer;

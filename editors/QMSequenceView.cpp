@@ -3,6 +3,7 @@
 #include "app/QMEditLock.h"
 #include "app/QMGlyphGenerator.h"
 #include "editors/QMCaselessByteSearch.h"
+#include "editors/QMKeyBindings.h"
 #include "editors/QMSequenceUndoRecorder.h"
 #include "model/QMStringAdditions.h"
 #include "platform/ActionDispatcher.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -30,8 +30,6 @@
 namespace {
 
 constexpr quint32 MaxUInt32 = std::numeric_limits<quint32>::max();
-// The drag's periodic events: first after 0.1 s, then every 0.1 s.
-constexpr int DragPeriodMilliseconds = 100;
 
 const QString DefaultFontFamily = QStringLiteral("DejaVu Sans Mono");
 constexpr double DefaultFontSize = 12;
@@ -94,7 +92,7 @@ QMRange rangeBetween(quint32 a, quint32 b)
 } // namespace
 
 QMSequenceView::QMSequenceView(QWidget *parent)
-    : QMView(parent), m_measure(&QMResidueFontMetrics::measure)
+    : QMView(parent), m_measure(&QMResidueFontMetrics::measure), m_drag(new QMDragSession(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     QFont font(DefaultFontFamily);
@@ -1297,26 +1295,22 @@ void QMSequenceView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modif
     }
     m_dragStart = currentSelection();
     m_dragAnchoredAtStart = true;
-    m_dragPoint.reset();
-    if (!m_dragTimer) {
-        m_dragTimer = new QTimer(this);
-        m_dragTimer->setInterval(DragPeriodMilliseconds);
-        connect(m_dragTimer, &QTimer::timeout, this, &QMSequenceView::dragTick);
-    }
-    m_dragTimer->start();
+    m_drag->begin([this](const QPointF &point) { dragTo(point); });
 }
 
 void QMSequenceView::mouseDragged(const QPointF &point)
 {
-    if (m_dragTimer)
-        m_dragPoint = point;
+    m_drag->dragTo(point);
 }
 
 void QMSequenceView::dragTick()
 {
-    if (!m_dragPoint)
-        return;
-    const quint32 gap = indexOfGapCloseToPosition(*m_dragPoint);
+    m_drag->tick();
+}
+
+void QMSequenceView::dragTo(const QPointF &point)
+{
+    const quint32 gap = indexOfGapCloseToPosition(point);
     const quint32 s0 = m_dragStart.start;
     const quint32 e0 = m_dragStart.end;
     if (gap < s0) {
@@ -1332,14 +1326,12 @@ void QMSequenceView::dragTick()
         selectLine();
     else if (m_selectionWordMode)
         selectWord();
-    autoscrollToPoint(*m_dragPoint);
+    autoscrollToPoint(point);
 }
 
 void QMSequenceView::mouseUp()
 {
-    delete m_dragTimer;
-    m_dragTimer = nullptr;
-    m_dragPoint.reset();
+    m_drag->end();
 }
 
 void QMSequenceView::mousePressEvent(QMouseEvent *event)
@@ -1383,43 +1375,7 @@ void QMSequenceView::mouseReleaseEvent(QMouseEvent *event)
 
 QString QMSequenceView::actionForKeyEvent(const QKeyEvent *event)
 {
-    static const std::pair<QKeySequence::StandardKey, const char *> standardBindings[] = {
-        {QKeySequence::MoveToPreviousChar, "moveLeft:"},
-        {QKeySequence::MoveToNextChar, "moveRight:"},
-        {QKeySequence::SelectPreviousChar, "moveLeftAndModifySelection:"},
-        {QKeySequence::SelectNextChar, "moveRightAndModifySelection:"},
-        {QKeySequence::MoveToPreviousWord, "moveWordLeft:"},
-        {QKeySequence::MoveToNextWord, "moveWordRight:"},
-        {QKeySequence::SelectPreviousWord, "moveWordLeftAndModifySelection:"},
-        {QKeySequence::SelectNextWord, "moveWordRightAndModifySelection:"},
-        {QKeySequence::MoveToPreviousLine, "moveUp:"},
-        {QKeySequence::MoveToNextLine, "moveDown:"},
-        {QKeySequence::SelectPreviousLine, "moveUpAndModifySelection:"},
-        {QKeySequence::SelectNextLine, "moveDownAndModifySelection:"},
-        {QKeySequence::MoveToStartOfDocument, "moveToBeginningOfDocument:"},
-        {QKeySequence::MoveToEndOfDocument, "moveToEndOfDocument:"},
-        {QKeySequence::MoveToPreviousPage, "scrollPageUp:"},
-        {QKeySequence::MoveToNextPage, "scrollPageDown:"},
-        {QKeySequence::Delete, "deleteForward:"},
-        {QKeySequence::InsertParagraphSeparator, "insertNewline:"},
-        {QKeySequence::Cut, "cut:"},
-        {QKeySequence::Copy, "copy:"},
-        {QKeySequence::Paste, "paste:"},
-        {QKeySequence::SelectAll, "selectAll:"},
-    };
-    for (const auto &[key, action] : standardBindings)
-        if (event->matches(key))
-            return QString::fromLatin1(action);
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    if (event->key() == Qt::Key_Backspace &&
-        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))
-        return QStringLiteral("deleteBackward:");
-    if (event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
-        return QStringLiteral("insertTab:");
-    if (event->key() == Qt::Key_Backtab)
-        return QStringLiteral("insertBacktab:");
-    return {};
+    return QMKeyBindings::actionForKeyEvent(event);
 }
 
 void QMSequenceView::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QMView.h"
+#include "editors/QMDragSession.h"
 #include "editors/QMResidueFontMetrics.h"
 #include "editors/QMTextFinderClient.h"
 #include "model/QMSequence.h"
@@ -23,7 +24,6 @@
 class QClipboard;
 class QMEditLock;
 class QMGlyphGenerator;
-class QTimer;
 
 // Shows one sequence as lines of blocks of residues, the position of each line's last residue
 // at the right edge, and edits it. Layout is arithmetic on a few metrics, never per-line
@@ -174,7 +174,7 @@ public:
     void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount);
     void mouseDragged(const QPointF &point);
     void mouseUp();
-    bool isDragging() const { return m_dragTimer != nullptr; }
+    bool isDragging() const { return m_drag->isActive(); }
     // The drag's periodic step: the selection follows the last drag point.
     void dragTick();
     // The action a key event is bound to; null for none.
@@ -294,6 +294,8 @@ private:
     void setCaret(quint32 gap);
     void scrollVisibleAreaBy(double dy);
     void autoscrollToPoint(const QPointF &point);
+    // The selection follows a dragged point.
+    void dragTo(const QPointF &point);
     void finishEdit(const QString &undoActionName);
     void nameUndoAction(const QString &name);
     void removeRange(QMRange range);
@@ -372,11 +374,10 @@ private:
     platform::ObserverToken m_willChangeObservation;
     platform::ObserverToken m_didChangeObservation;
 
-    // The drag in progress: the selection when it began, its anchor and the last point.
-    QTimer *m_dragTimer = nullptr;
+    // The drag in progress: the selection when it began and its anchor.
+    QMDragSession *m_drag;
     Selection m_dragStart{0, 0};
     bool m_dragAnchoredAtStart = true;
-    std::optional<QPointF> m_dragPoint;
     // Click counting across presses.
     qint64 m_lastClickTime = 0;
     QPointF m_lastClickPoint;
