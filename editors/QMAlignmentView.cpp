@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr double DefaultFontSize = 12;
+// Past this many changed members waiting for their layout, the whole view is redrawn.
+constexpr std::size_t MaxPendingRedisplays = 1000;
 constexpr double DefaultLittleFontSize = 8;
 constexpr double LittleFontScale = 0.75;
 // The grey of a selection in a view that is not the active first responder.
@@ -497,17 +500,17 @@ void QMAlignmentView::sequencesDidChange(const QMAlignmentChange &change)
             m_nameWidths.insert(m_nameWidths.begin() + member, measureName(member));
         else
             measureAllNames();
-        contentSizeChanged();
+        layOutLater(true);
         break;
     case QMAlignmentChange::MemberRemoved:
         if (known)
             m_nameWidths.erase(m_nameWidths.begin() + member);
-        contentSizeChanged();
+        layOutLater(true);
         break;
     case QMAlignmentChange::MemberReplaced:
         if (known)
             m_nameWidths[member] = measureName(member);
-        contentSizeChanged();
+        layOutLater(true);
         break;
     case QMAlignmentChange::MemberModified:
         if (known)
@@ -519,7 +522,7 @@ void QMAlignmentView::sequencesDidChange(const QMAlignmentChange &change)
         break;
     case QMAlignmentChange::Whole:
         measureAllNames();
-        contentSizeChanged();
+        layOutLater(true);
         break;
     }
 }
@@ -529,25 +532,58 @@ void QMAlignmentView::memberDidChange(const QMAlignmentChange &change)
     const QMRange members{change.member, 1};
     if (change.nameChanged) {
         m_nameWidths[change.member] = measureName(change.member);
-        contentSizeChanged();
+        layOutLater(true);
     }
     if (change.residueRange) {
         const QMRange range = *change.residueRange;
-        if (change.newLength == range.length) {
-            setNeedsDisplayInRange(range, members);
+        if (change.newLength != range.length) {
+            // A new length moves the member's later residues.
+            m_pendingRedisplay.push_back({change.member, {range.location, 0}, true});
+            layOutLater(false);
+        } else if (m_layoutDirty) {
+            m_pendingRedisplay.push_back({change.member, range, false});
         } else {
-            // A new length moves the member's later residues; the line groups change only
-            // with the longest length.
-            const quint32 longest = m_layout.longestLength();
-            contentSizeChangedDisplay(false);
-            if (m_layout.longestLength() == longest)
-                setNeedsDisplayFromIndex(range.location, members);
-            else
-                setNeedsDisplay();
+            setNeedsDisplayInRange(range, members);
         }
     }
     if (change.moleculeTypeChanged)
         setNeedsDisplay();
+}
+
+void QMAlignmentView::layOutLater(bool redisplayAll)
+{
+    m_layoutDirty = true;
+    m_redisplayAll =
+        m_redisplayAll || redisplayAll || m_pendingRedisplay.size() > MaxPendingRedisplays;
+    if (m_layOutScheduled)
+        return;
+    m_layOutScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layOutScheduled = false;
+        layOutChangedMembers();
+    });
+}
+
+void QMAlignmentView::layOutChangedMembers()
+{
+    if (!m_layoutDirty)
+        return;
+    m_layoutDirty = false;
+    // The line groups change only with the longest length.
+    const quint32 longest = m_layout.longestLength();
+    contentSizeChangedDisplay(false);
+    if (m_redisplayAll || m_layout.longestLength() != longest) {
+        setNeedsDisplay();
+    } else {
+        for (const PendingRedisplay &pending : m_pendingRedisplay) {
+            if (pending.toEnd)
+                setNeedsDisplayFromIndex(pending.columns.location, {pending.member, 1});
+            else
+                setNeedsDisplayInRange(pending.columns, {pending.member, 1});
+        }
+    }
+    m_pendingRedisplay.clear();
+    m_redisplayAll = false;
 }
 
 // Selection
@@ -810,6 +846,7 @@ Qt::CursorShape QMAlignmentView::cursorAtPoint(const QPointF &point) const
 
 void QMAlignmentView::mouseMoveEvent(QMouseEvent *event)
 {
+    layOutChangedMembers();
     QMView::mouseMoveEvent(event);
     viewport()->setCursor(cursorAtPoint(viewPointFromViewport(event->position())));
 }
@@ -844,6 +881,7 @@ void QMAlignmentView::changeEvent(QEvent *event)
 
 std::optional<std::pair<int, int>> QMAlignmentView::knowsPageRange()
 {
+    layOutChangedMembers();
     updateFontMetricsForPrinting();
     resizeAndRewrapForPrinting();
     return std::pair<int, int>(1, int(m_layout.pageCount(pageSize())));
@@ -877,6 +915,7 @@ void QMAlignmentView::endDocument()
 
 void QMAlignmentView::paintEvent(QPaintEvent *event)
 {
+    layOutChangedMembers();
     m_paintRegion = event->region();
     QMView::paintEvent(event);
     m_paintRegion = QRegion();
@@ -915,6 +954,7 @@ void QMAlignmentView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modi
     m_keyboardSelecting = false;
     if (!m_sequences)
         return;
+    layOutChangedMembers();
     const double nameInset = m_layout.leftMargin() + m_layout.nameDisplayInternalMargin();
     if (point.x() < nameInset)
         return;
@@ -1154,6 +1194,7 @@ void QMAlignmentView::autoscrollToPoint(const QPointF &point)
 
 void QMAlignmentView::keyPressEvent(QKeyEvent *event)
 {
+    layOutChangedMembers();
     // Typed text is not inserted: an alignment is edited by blocks.
     const QString action = QMKeyBindings::actionForKeyEvent(event);
     if (!action.isNull() && performAction(action, this)) {
@@ -1266,6 +1307,7 @@ void QMAlignmentView::insertBacktab()
 
 void QMAlignmentView::scrollRangeToCenter(QMRange columns, QMRange sequences)
 {
+    layOutChangedMembers();
     if (!isInScrollView())
         return;
     const QPointF p = m_layout.positionOfCharacterAtIndex(
@@ -1277,6 +1319,7 @@ void QMAlignmentView::scrollRangeToCenter(QMRange columns, QMRange sequences)
 
 void QMAlignmentView::autoScrollToRange(QMRange columns, QMRange sequences)
 {
+    layOutChangedMembers();
     if (!isInScrollView())
         return;
     const QRectF visible = visibleRect();
@@ -1309,6 +1352,7 @@ void QMAlignmentView::autoScrollToSelectionEnd()
 
 void QMAlignmentView::scrollRangeToVisible(QMRange columns, QMRange sequences)
 {
+    layOutChangedMembers();
     const QPointF from = m_layout.positionOfCharacterAtIndex(columns.location, sequences.location);
     const QPointF to = m_layout.positionOfCharacterAtIndex(columns.end(), sequences.end());
     scrollRectToVisible(QRectF(from, to).normalized());

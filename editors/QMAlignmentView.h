@@ -109,8 +109,15 @@ public:
     void setFontMeasure(QMResidueFontMeasure measure);
     void setNameMeasure(QMAlignmentNameMeasure measure);
 
-    // The geometry now in force.
+    // The geometry now in force. Member changes are laid out once an event, when control
+    // returns to the event loop, or first when the geometry is asked for here.
+    const QMAlignmentLayout &layout()
+    {
+        layOutChangedMembers();
+        return m_layout;
+    }
     const QMAlignmentLayout &layout() const { return m_layout; }
+    void layOutChangedMembers();
     QRectF nameDisplayRect() const { return m_layout.nameDisplayRect(bounds().height()); }
 
     // Layout.
@@ -300,6 +307,7 @@ private:
     void moveDragTo(const QPointF &point);
     void nameDragTo(const QPointF &point);
     void memberDidChange(const QMAlignmentChange &change);
+    void layOutLater(bool redisplayAll);
     void setFirstResponder(bool isFirstResponder);
 
     QMSequenceArrayPtr m_sequences;
@@ -356,6 +364,18 @@ private:
     // Each member's name width, measured when the member or the font changes.
     std::vector<double> m_nameWidths;
     QMAlignmentChangeObserver m_changes;
+    // Member changes waiting for their layout, and what they redraw then.
+    struct PendingRedisplay
+    {
+        quint32 member;
+        QMRange columns;
+        // From the columns' location to the end.
+        bool toEnd;
+    };
+    bool m_layoutDirty = false;
+    bool m_layOutScheduled = false;
+    bool m_redisplayAll = false;
+    std::vector<PendingRedisplay> m_pendingRedisplay;
     // The part of the viewport a paint event asks for, while it is drawn.
     QRegion m_paintRegion;
     bool m_printLayout = false;
