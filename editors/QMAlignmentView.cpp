@@ -61,7 +61,7 @@ double nameWidthInFont(const QRawFont &font, const QString &name)
 } // namespace
 
 QMAlignmentView::QMAlignmentView(QWidget *parent)
-    : QMView(parent), m_font(QMResidueFonts::defaultFont(DefaultFontSize)),
+    : QMEditorView(parent), m_font(QMResidueFonts::defaultFont(DefaultFontSize)),
       m_littleFont(QMResidueFonts::defaultFont(DefaultLittleFontSize)),
       m_drag(new QMDragSession(this)), m_measure(&QMResidueFontMetrics::measure),
       m_nameMeasure(&nameWidthInFont),
@@ -76,14 +76,6 @@ QMAlignmentView::QMAlignmentView(QWidget *parent)
     updateFontMetrics();
     rewrap();
     registerActions();
-}
-
-QMAlignmentView::~QMAlignmentView()
-{
-    // The window may be half gone by now: only the managers registered with are asked.
-    for (const QPointer<platform::UndoManager> &manager : std::as_const(m_registeredUndoManagers))
-        if (manager)
-            manager->removeAllActionsWithTarget(this);
 }
 
 void QMAlignmentView::registerActions()
@@ -112,10 +104,6 @@ void QMAlignmentView::registerActions()
         {"moveDown:", &QMAlignmentView::scrollLineDown},
         {"moveToBeginningOfDocument:", &QMAlignmentView::moveToBeginningOfDocument},
         {"moveToEndOfDocument:", &QMAlignmentView::moveToEndOfDocument},
-        {"scrollPageDown:", &QMAlignmentView::scrollPageDown},
-        {"scrollPageUp:", &QMAlignmentView::scrollPageUp},
-        {"scrollLineDown:", &QMAlignmentView::scrollLineDown},
-        {"scrollLineUp:", &QMAlignmentView::scrollLineUp},
         {"centerSelectionInVisibleArea:", &QMAlignmentView::centerSelectionInVisibleArea},
         {"selectWord:", &QMAlignmentView::selectWord},
         {"selectLine:", &QMAlignmentView::selectLine},
@@ -126,13 +114,8 @@ void QMAlignmentView::registerActions()
         {"cut:", &QMAlignmentView::cut},
         {"copy:", &QMAlignmentView::copy},
         {"paste:", &QMAlignmentView::paste},
-        {"insertNewline:", &QMAlignmentView::insertNewline},
-        {"insertTab:", &QMAlignmentView::insertTab},
-        {"insertBacktab:", &QMAlignmentView::insertBacktab},
     };
-    for (const auto &[name, handler] : actions)
-        platform::Responder::addAction(QString::fromLatin1(name),
-                                       [this, handler](QObject *) { (this->*handler)(); });
+    addActions(this, actions);
 }
 
 // Array, lock and undo
@@ -161,35 +144,6 @@ void QMAlignmentView::setSequences(const QMSequenceArrayPtr &sequences)
     setSelectedRange({0, 0}, {0, 1});
     emit sequencesChanged();
     emit numberOfSequencesChanged();
-}
-
-bool QMAlignmentView::allowEditAlignment()
-{
-    return !m_lock || !m_lock->locked() || m_lock->tryUnlock();
-}
-
-platform::UndoManager *QMAlignmentView::undoManager() const
-{
-    if (m_undoManager)
-        return m_undoManager;
-    platform::WindowController *controller = platform::WindowController::forWindow(window());
-    return controller ? controller->undoManager() : nullptr;
-}
-
-void QMAlignmentView::registerUndo(std::function<void()> action)
-{
-    platform::UndoManager *manager = undoManager();
-    if (!manager)
-        return;
-    if (!m_registeredUndoManagers.contains(manager))
-        m_registeredUndoManagers.append(manager);
-    manager->registerUndo(this, std::move(action));
-}
-
-void QMAlignmentView::nameUndoAction(const QString &name)
-{
-    if (platform::UndoManager *manager = undoManager())
-        manager->setActionName(name);
 }
 
 // Settings
@@ -847,7 +801,7 @@ Qt::CursorShape QMAlignmentView::cursorAtPoint(const QPointF &point) const
 void QMAlignmentView::mouseMoveEvent(QMouseEvent *event)
 {
     layOutChangedMembers();
-    QMView::mouseMoveEvent(event);
+    QMEditorView::mouseMoveEvent(event);
     viewport()->setCursor(cursorAtPoint(viewPointFromViewport(event->position())));
 }
 
@@ -955,6 +909,7 @@ void QMAlignmentView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modi
     if (!m_sequences)
         return;
     layOutChangedMembers();
+    m_pressPoint = point;
     const double nameInset = m_layout.leftMargin() + m_layout.nameDisplayInternalMargin();
     if (point.x() < nameInset)
         return;
@@ -1145,49 +1100,13 @@ void QMAlignmentView::mouseUp()
     const bool dragged = m_drag->end();
     if (m_dragKind != DragKind::Move)
         return;
-    viewport()->setCursor(cursorAtPoint(m_lastClickPoint));
+    viewport()->setCursor(cursorAtPoint(m_pressPoint));
     if (platform::UndoManager *manager = undoManager())
         manager->endUndoGrouping();
     if (!dragged) {
         setSelection(m_clickInsertionPoint);
         nameDisplayUnselectAll();
     }
-}
-
-void QMAlignmentView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QMView::mousePressEvent(event);
-        return;
-    }
-    const QPointF point = event->position();
-    const qint64 time = qint64(event->timestamp());
-    const QPointF moved = point - m_lastClickPoint;
-    const bool again = m_clickCount > 0 &&
-                       time - m_lastClickTime <= QApplication::doubleClickInterval() &&
-                       moved.manhattanLength() <= QApplication::startDragDistance();
-    m_clickCount = again ? m_clickCount + 1 : 1;
-    m_lastClickTime = time;
-    m_lastClickPoint = point;
-    mouseDown(viewPointFromViewport(point), event->modifiers(), m_clickCount);
-    event->accept();
-}
-
-void QMAlignmentView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double click arrives as this event.
-    mousePressEvent(event);
-}
-
-void QMAlignmentView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        mouseUp();
-}
-
-void QMAlignmentView::autoscrollToPoint(const QPointF &point)
-{
-    scrollRectToVisible(QRectF(point, QSizeF(1, 1)).intersected(bounds()));
 }
 
 // Keys and navigation
@@ -1202,11 +1121,6 @@ void QMAlignmentView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QMView::keyPressEvent(event);
-}
-
-void QMAlignmentView::beep()
-{
-    QApplication::beep();
 }
 
 void QMAlignmentView::slideAction(bool forward, bool indefinitely)
@@ -1246,61 +1160,9 @@ void QMAlignmentView::moveToEndOfDocument()
     scrollRectToVisible(QRectF(size.width() - 1, size.height() - 1, 1, 1));
 }
 
-void QMAlignmentView::scrollVisibleAreaBy(double dy)
-{
-    if (isInScrollView())
-        scrollPoint(visibleRect().topLeft() + QPointF(0, dy));
-}
-
-void QMAlignmentView::scrollPageDown()
-{
-    scrollVisibleAreaBy(visibleRect().height() - verticalPageScroll());
-}
-
-void QMAlignmentView::scrollPageUp()
-{
-    scrollVisibleAreaBy(-(visibleRect().height() - verticalPageScroll()));
-}
-
-void QMAlignmentView::scrollLineDown()
-{
-    scrollVisibleAreaBy(verticalLineScroll());
-}
-
-void QMAlignmentView::scrollLineUp()
-{
-    scrollVisibleAreaBy(-verticalLineScroll());
-}
-
 void QMAlignmentView::centerSelectionInVisibleArea()
 {
     scrollRangeToCenter(selectedRange(), selectedSequences());
-}
-
-void QMAlignmentView::insertNewline()
-{
-    // Return reaches the window's default button.
-    if (!hasFocus())
-        return;
-    for (QPushButton *button : window()->findChildren<QPushButton *>()) {
-        if (button->isDefault() && button->isEnabled()) {
-            button->click();
-            return;
-        }
-    }
-    beep();
-}
-
-void QMAlignmentView::insertTab()
-{
-    if (hasFocus())
-        focusNextChild();
-}
-
-void QMAlignmentView::insertBacktab()
-{
-    if (hasFocus())
-        focusPreviousChild();
 }
 
 // Scrolling
@@ -1411,36 +1273,24 @@ quint32 QMAlignmentView::slideRange(QMRange columns, QMRange sequences, bool for
 
 void QMAlignmentView::deleteBackward()
 {
-    if (!m_sequences || !allowEditAlignment())
+    if (!prepareBlockEdit())
         return;
-    if (!hasSelection()) {
-        beep();
-        return;
-    }
     clearBlock();
     nameUndoAction(QStringLiteral("Clear"));
 }
 
 void QMAlignmentView::deleteForward()
 {
-    if (!m_sequences || !allowEditAlignment())
+    if (!prepareBlockEdit())
         return;
-    if (!hasSelection()) {
-        beep();
-        return;
-    }
     deleteBlock();
     nameUndoAction(QStringLiteral("Delete"));
 }
 
 void QMAlignmentView::cut()
 {
-    if (!m_sequences || !allowEditAlignment())
+    if (!prepareBlockEdit())
         return;
-    if (!hasSelection()) {
-        beep();
-        return;
-    }
     writeRangeToPasteboard(selectedRange(), selectedSequences(), QApplication::clipboard());
     deleteBlock();
     nameUndoAction(QStringLiteral("Cut"));
@@ -1467,6 +1317,15 @@ void QMAlignmentView::paste()
     m_sequences->insertObject(QMAlignmentEditor::pastedSequence(data->text()),
                               m_sequences->count());
     nameUndoAction(QStringLiteral("Paste Sequence"));
+}
+
+bool QMAlignmentView::prepareBlockEdit()
+{
+    if (!m_sequences || !allowEditAlignment())
+        return false;
+    if (!hasSelection())
+        beep();
+    return hasSelection();
 }
 
 void QMAlignmentView::clearRange(QMRange columns, QMRange sequences)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/QMView.h"
 #include "editors/QMAlignmentChangeObserver.h"
 #include "editors/QMDragSession.h"
+#include "editors/QMEditorView.h"
 #include "editors/QMAlignmentLayout.h"
 #include "editors/QMAlignmentRenderer.h"
 #include "editors/QMAlignmentSelection.h"
@@ -40,13 +40,12 @@ using QMAlignmentNameMeasure = std::function<double(const QRawFont &font, const 
 // the gaps around it and edits it (the edits themselves are QMAlignmentEditor's). Every
 // will-change notification of the array goes to the undo recorder of the view's undo manager,
 // whoever makes the change; the view only names the undo actions.
-class QMAlignmentView : public QMView, public platform::Responder
+class QMAlignmentView : public QMEditorView
 {
     Q_OBJECT
 
 public:
     explicit QMAlignmentView(QWidget *parent = nullptr);
-    ~QMAlignmentView() override;
 
     bool isFlipped() const override { return true; }
 
@@ -68,13 +67,7 @@ public:
     {
         m_sequences->removeObjectAtIndex(index);
     }
-    const std::shared_ptr<QMEditLock> &lock() const { return m_lock; }
-    void setLock(const std::shared_ptr<QMEditLock> &lock) { m_lock = lock; }
-    // True without a lock, with an open lock, or when the lock's delegate lets it open.
-    bool allowEditAlignment();
-    // The window controller's, unless one was set; none outside a window.
-    platform::UndoManager *undoManager() const;
-    void setUndoManager(platform::UndoManager *undoManager) { m_undoManager = undoManager; }
+    bool allowEditAlignment() { return allowEdit(); }
 
     // Settings.
     QFont font() const { return m_font; }
@@ -174,9 +167,9 @@ public:
     void nameDisplayAutoSelect();
 
     // Input: the mouse as its events drive it, for a point in the view.
-    void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount);
-    void mouseDragged(const QPointF &point);
-    void mouseUp();
+    void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount) override;
+    void mouseDragged(const QPointF &point) override;
+    void mouseUp() override;
     bool isDragging() const { return m_drag->isActive(); }
     // The drag's periodic event.
     void dragTick() { m_drag->tick(); }
@@ -191,14 +184,7 @@ public:
     void modifySelectionForward();
     void moveToBeginningOfDocument();
     void moveToEndOfDocument();
-    void scrollPageDown();
-    void scrollPageUp();
-    void scrollLineDown();
-    void scrollLineUp();
     void centerSelectionInVisibleArea();
-    void insertNewline();
-    void insertTab();
-    void insertBacktab();
 
     // Scrolling, in a scroll view.
     void scrollRangeToCenter(QMRange columns, QMRange sequences);
@@ -252,12 +238,7 @@ signals:
     void selectedSequenceNamesDoubleClicked(bool alt);
 
 protected:
-    // Tells the user an operation did nothing.
-    virtual void beep();
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void drawRect(QPainter &painter, const QRectF &rect) override;
     void viewDidMoveToSuperview() override;
     void paintEvent(QPaintEvent *event) override;
@@ -277,9 +258,6 @@ private:
     void registerActions();
     void sequencesWillChange(const QMAlignmentChange &change);
     void sequencesDidChange(const QMAlignmentChange &change);
-    // Entries of the view itself (the array it showed); the array's own go to the recorder.
-    void registerUndo(std::function<void()> action);
-    void nameUndoAction(const QString &name);
     // Keeps both selections inside the members after members went.
     void clampSelections();
     void selectionChangedFrom(const QMAlignmentSelection &old);
@@ -287,14 +265,14 @@ private:
     quint32 clampedGap(quint32 gap) const;
     quint32 clampedMember(quint32 member) const;
     void slideAction(bool forward, bool indefinitely);
+    // Editing allowed and a block of a column and a member at least; beeps without one.
+    bool prepareBlockEdit();
     // The edits of the block, once editing is allowed.
     void clearBlock();
     void deleteBlock();
     quint32 slideSelection(bool forward, quint32 steps, bool indefinitely);
     quint32 slideRange(QMRange columns, QMRange sequences, bool forward, quint32 steps,
                        bool indefinitely, QMRange *resultingRange, QMRange *movedSequencesRange);
-    void scrollVisibleAreaBy(double dy);
-    void autoscrollToPoint(const QPointF &point);
     void nameMouseDown(const QMAlignmentLayout::CharacterInfo &hit, Qt::KeyboardModifiers modifiers,
                        int clickCount);
     void residueMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
@@ -311,7 +289,6 @@ private:
     void setFirstResponder(bool isFirstResponder);
 
     QMSequenceArrayPtr m_sequences;
-    std::shared_ptr<QMEditLock> m_lock;
     QFont m_font;
     QFont m_littleFont;
     bool m_useAntialiasing = true;
@@ -323,10 +300,6 @@ private:
     platform::IndexSet m_nameDisplaySelectedSequences;
     bool m_isGlobalFirstResponder = false;
     bool m_keyboardSelecting = false;
-
-    QPointer<platform::UndoManager> m_undoManager;
-    // Those that hold entries of this view, cleared of them when it goes.
-    QList<QPointer<platform::UndoManager>> m_registeredUndoManagers;
 
     // The drag in progress and what it started from.
     enum class DragKind
@@ -350,10 +323,8 @@ private:
     // Names: the member under the click and the name selection after the click.
     quint32 m_nameAnchor = 0;
     platform::IndexSet m_nameDragStart;
-    // Click counting across presses.
-    qint64 m_lastClickTime = 0;
-    QPointF m_lastClickPoint;
-    int m_clickCount = 0;
+    // Where the pointer went down, for its shape after a move.
+    QPointF m_pressPoint;
 
     QMAlignmentLayout m_layout;
     QMAlignmentRenderer m_renderer;

@@ -92,7 +92,8 @@ QMRange rangeBetween(quint32 a, quint32 b)
 } // namespace
 
 QMSequenceView::QMSequenceView(QWidget *parent)
-    : QMView(parent), m_measure(&QMResidueFontMetrics::measure), m_drag(new QMDragSession(this))
+    : QMEditorView(parent), m_measure(&QMResidueFontMetrics::measure),
+      m_drag(new QMDragSession(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     QFont font(DefaultFontFamily);
@@ -105,14 +106,6 @@ QMSequenceView::QMSequenceView(QWidget *parent)
     updateFontMetrics();
     rewrap();
     registerActions();
-}
-
-QMSequenceView::~QMSequenceView()
-{
-    // The window may be half gone by now: only the managers registered with are asked.
-    for (const QPointer<platform::UndoManager> &manager : std::as_const(m_registeredUndoManagers))
-        if (manager)
-            manager->removeAllActionsWithTarget(this);
 }
 
 void QMSequenceView::registerActions()
@@ -142,10 +135,6 @@ void QMSequenceView::registerActions()
         {"moveWordForwardAndModifySelection:", &QMSequenceView::moveWordForwardAndModifySelection},
         {"moveToBeginningOfDocument:", &QMSequenceView::moveToBeginningOfDocument},
         {"moveToEndOfDocument:", &QMSequenceView::moveToEndOfDocument},
-        {"scrollPageDown:", &QMSequenceView::scrollPageDown},
-        {"scrollPageUp:", &QMSequenceView::scrollPageUp},
-        {"scrollLineDown:", &QMSequenceView::scrollLineDown},
-        {"scrollLineUp:", &QMSequenceView::scrollLineUp},
         {"centerSelectionInVisibleArea:", &QMSequenceView::centerSelectionInVisibleArea},
         {"selectWord:", &QMSequenceView::selectWord},
         {"selectLine:", &QMSequenceView::selectLine},
@@ -161,13 +150,8 @@ void QMSequenceView::registerActions()
         {"copy:", &QMSequenceView::copy},
         {"deleteForward:", &QMSequenceView::deleteForward},
         {"deleteBackward:", &QMSequenceView::deleteBackward},
-        {"insertNewline:", &QMSequenceView::insertNewline},
-        {"insertTab:", &QMSequenceView::insertTab},
-        {"insertBacktab:", &QMSequenceView::insertBacktab},
     };
-    for (const auto &[name, handler] : actions)
-        platform::Responder::addAction(QString::fromLatin1(name),
-                                       [this, handler](QObject *) { (this->*handler)(); });
+    addActions(this, actions);
     platform::Responder::addAction(QStringLiteral("changeFont:"),
                                    [this](QObject *sender) { changeFont(sender); });
 }
@@ -204,35 +188,6 @@ void QMSequenceView::setSequence(const QMSequencePtr &sequence)
     setInsertionPoint(0);
     contentSizeChanged();
     emit sequenceChanged();
-}
-
-bool QMSequenceView::allowEditSequence()
-{
-    return !m_lock || !m_lock->locked() || m_lock->tryUnlock();
-}
-
-platform::UndoManager *QMSequenceView::undoManager() const
-{
-    if (m_undoManager)
-        return m_undoManager;
-    platform::WindowController *controller = platform::WindowController::forWindow(window());
-    return controller ? controller->undoManager() : nullptr;
-}
-
-void QMSequenceView::registerUndo(std::function<void()> action)
-{
-    platform::UndoManager *manager = undoManager();
-    if (!manager)
-        return;
-    if (!m_registeredUndoManagers.contains(manager))
-        m_registeredUndoManagers.append(manager);
-    manager->registerUndo(this, std::move(action));
-}
-
-void QMSequenceView::nameUndoAction(const QString &name)
-{
-    if (platform::UndoManager *manager = undoManager())
-        manager->setActionName(name);
 }
 
 // Settings
@@ -685,11 +640,6 @@ void QMSequenceView::handleFirstResponderStatus(bool isFirstResponder)
 {
     m_isGlobalFirstResponder = isFirstResponder;
     setNeedsDisplay();
-}
-
-bool QMSequenceView::isWindowFirstResponder() const
-{
-    return window()->focusWidget() == this;
 }
 
 // Drawing
@@ -1168,32 +1118,6 @@ void QMSequenceView::moveToEndOfDocument()
     scrollRectToVisible(QRectF(size.width() - 1, size.height() - 1, 1, 1));
 }
 
-void QMSequenceView::scrollVisibleAreaBy(double dy)
-{
-    if (isInScrollView())
-        scrollPoint(visibleRect().topLeft() + QPointF(0, dy));
-}
-
-void QMSequenceView::scrollPageDown()
-{
-    scrollVisibleAreaBy(visibleRect().height() - verticalPageScroll());
-}
-
-void QMSequenceView::scrollPageUp()
-{
-    scrollVisibleAreaBy(-(visibleRect().height() - verticalPageScroll()));
-}
-
-void QMSequenceView::scrollLineDown()
-{
-    scrollVisibleAreaBy(verticalLineScroll());
-}
-
-void QMSequenceView::scrollLineUp()
-{
-    scrollVisibleAreaBy(-verticalLineScroll());
-}
-
 void QMSequenceView::centerSelectionInVisibleArea()
 {
     scrollRangeToCenter(selectedRange());
@@ -1252,11 +1176,6 @@ void QMSequenceView::scrollRangeToVisible(QMRange range)
             ? first
             : rectOfCharacterAtIndex(clampedGap(quint64(range.location) + range.length - 1));
     scrollRectToVisible(first.united(last));
-}
-
-void QMSequenceView::autoscrollToPoint(const QPointF &point)
-{
-    scrollRectToVisible(QRectF(point, QSizeF(1, 1)).intersected(bounds()));
 }
 
 // Mouse
@@ -1334,43 +1253,6 @@ void QMSequenceView::mouseUp()
     m_drag->end();
 }
 
-void QMSequenceView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QMView::mousePressEvent(event);
-        return;
-    }
-    const QPointF point = event->position();
-    const qint64 time = qint64(event->timestamp());
-    const QPointF moved = point - m_lastClickPoint;
-    const bool again = m_clickCount > 0 &&
-                       time - m_lastClickTime <= QApplication::doubleClickInterval() &&
-                       moved.manhattanLength() <= QApplication::startDragDistance();
-    m_clickCount = again ? m_clickCount + 1 : 1;
-    m_lastClickTime = time;
-    m_lastClickPoint = point;
-    mouseDown(viewPointFromViewport(point), event->modifiers(), m_clickCount);
-    event->accept();
-}
-
-void QMSequenceView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double click arrives as this event.
-    mousePressEvent(event);
-}
-
-void QMSequenceView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        mouseDragged(viewPointFromViewport(event->position()));
-}
-
-void QMSequenceView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        mouseUp();
-}
-
 // Keys
 
 QString QMSequenceView::actionForKeyEvent(const QKeyEvent *event)
@@ -1399,11 +1281,6 @@ void QMSequenceView::keyPressEvent(QKeyEvent *event)
 }
 
 // Editing
-
-void QMSequenceView::beep()
-{
-    QApplication::beep();
-}
 
 std::optional<QString> QMSequenceView::validateText(const QString &text, bool failOnInvalid) const
 {
@@ -1552,33 +1429,6 @@ void QMSequenceView::deleteToMark()
             removeRange(rangeBetween(caret, mark));
     }
     autoScrollToSelection();
-}
-
-void QMSequenceView::insertNewline()
-{
-    if (!isWindowFirstResponder())
-        return;
-    // Return presses the window's default button.
-    const QList<QPushButton *> buttons = window()->findChildren<QPushButton *>();
-    for (QPushButton *button : buttons) {
-        if (button->isDefault() && button->isEnabled() && button->isVisible()) {
-            button->click();
-            return;
-        }
-    }
-    beep();
-}
-
-void QMSequenceView::insertTab()
-{
-    if (isWindowFirstResponder())
-        focusNextChild();
-}
-
-void QMSequenceView::insertBacktab()
-{
-    if (isWindowFirstResponder())
-        focusPreviousChild();
 }
 
 void QMSequenceView::changeFont(QObject *sender)
