@@ -2,6 +2,7 @@
 
 #include "app/QMEditLock.h"
 #include "editors/QMAlignmentEditor.h"
+#include "editors/QMCaselessByteSearch.h"
 #include "editors/QMKeyBindings.h"
 #include "editors/QMResidueFonts.h"
 #include "editors/QMSequenceUndoRecorder.h"
@@ -1368,5 +1369,58 @@ bool QMAlignmentView::validateMenuItem(QAction *item)
 {
     if (platform::ActionDispatcher::actionName(item) == u"copy:")
         return hasSelection();
+    return true;
+}
+
+// Find-panel client
+
+QString QMAlignmentView::selectedString() const
+{
+    if (!m_sequences || !hasSelection())
+        return {};
+    const QMSequence &member = *m_sequences->objectAtIndex(m_selection.firstSequence);
+    const quint32 end = std::min(m_selection.endGap, member.length());
+    const quint32 start = std::min(m_selection.startGap, end);
+    return QString::fromLatin1(member.dataWithCharactersInRange({start, end - start}));
+}
+
+bool QMAlignmentView::selectNextOccurrenceOfString(const QString &string, bool forward, bool wrap)
+{
+    const QMCaselessByteSearch search(string);
+    const quint32 members = numberOfSequences();
+    if (members == 0 || !search.canMatch())
+        return false;
+    const quint32 start = insertionPointSequence();
+    // The starting member after the block (before it going backward) first, then the
+    // members in order, then after a wrap the starting member's other part.
+    if (forward ? selectOccurrence(search, start, true, m_selection.endGap, QMNotFound)
+                : selectOccurrence(search, start, false, 0, m_selection.startGap))
+        return true;
+    for (quint32 step = 1; step < members; ++step) {
+        const qint64 member = forward ? qint64(start) + step : qint64(start) - step;
+        const bool wrapped = member < 0 || member >= qint64(members);
+        if (wrapped && !wrap)
+            return false;
+        const quint32 index = quint32((member + members) % members);
+        if (selectOccurrence(search, index, forward, 0, QMNotFound))
+            return true;
+    }
+    return wrap &&
+           (forward ? selectOccurrence(search, start, true, 0, m_selection.startGap)
+                    : selectOccurrence(search, start, false, m_selection.endGap, QMNotFound));
+}
+
+bool QMAlignmentView::selectOccurrence(const QMCaselessByteSearch &search, quint32 member,
+                                       bool forward, quint64 from, quint64 to)
+{
+    const QMSequence &sequence = *m_sequences->objectAtIndex(member);
+    const qsizetype end = qsizetype(std::min<quint64>(to, sequence.length()));
+    const qsizetype begin = qsizetype(std::min<quint64>(from, quint64(end)));
+    const std::optional<qsizetype> found = forward ? search.findFirst(sequence.bytes(), begin, end)
+                                                   : search.findLast(sequence.bytes(), begin, end);
+    if (!found)
+        return false;
+    setSelectedRange({quint32(*found), quint32(search.length())}, {member, 1});
+    autoScrollToRange(selectedRange(), selectedSequences());
     return true;
 }

@@ -7,6 +7,7 @@
 #include "editors/QMAlignmentRenderer.h"
 #include "editors/QMAlignmentSelection.h"
 #include "editors/QMResidueFontMetrics.h"
+#include "editors/QMTextFinderClient.h"
 #include "model/QMSequenceArray.h"
 #include "platform/IndexSet.h"
 #include "platform/Responder.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class QClipboard;
+class QMCaselessByteSearch;
 class QMEditLock;
 
 // The width of a member name set in the residue font, in drawing units.
@@ -40,7 +42,7 @@ using QMAlignmentNameMeasure = std::function<double(const QRawFont &font, const 
 // the gaps around it and edits it (the edits themselves are QMAlignmentEditor's). Every
 // will-change notification of the array goes to the undo recorder of the view's undo manager,
 // whoever makes the change; the view only names the undo actions.
-class QMAlignmentView : public QMEditorView
+class QMAlignmentView : public QMEditorView, public QMTextFinderClient
 {
     Q_OBJECT
 
@@ -211,6 +213,16 @@ public:
     void deleteRange(QMRange columns, QMRange sequences);
     void writeRangeToPasteboard(QMRange columns, QMRange sequences, QClipboard *pasteboard) const;
     bool validateMenuItem(QAction *item) override;
+
+    // The find panel's client: the first selected member's part of the block, and the next
+    // occurrence member by member from the block on. Nothing is replaced in an alignment.
+    QString selectedString() const override;
+    bool selectNextOccurrenceOfString(const QString &string, bool forward, bool wrap) override;
+    bool replaceSelectionWithString(const QString &) override { return false; }
+    qint64 replaceAllOccurrencesOfString(const QString &, const QString &, bool) override
+    {
+        return -1;
+    }
     bool isGlobalFirstResponder() const { return m_isGlobalFirstResponder; }
     QColor selectionColor() const;
     // The pointer's shape over a point of the view: the first cursor rectangle of the visible
@@ -265,6 +277,10 @@ private:
     quint32 clampedGap(quint32 gap) const;
     quint32 clampedMember(quint32 member) const;
     void slideAction(bool forward, bool indefinitely);
+    // The occurrence within [from, to) of the member's residues, nearest to from going
+    // forward or to to going backward.
+    bool selectOccurrence(const QMCaselessByteSearch &search, quint32 member, bool forward,
+                          quint64 from, quint64 to);
     // Editing allowed and a block of a column and a member at least; beeps without one.
     bool prepareBlockEdit();
     // The edits of the block, once editing is allowed.

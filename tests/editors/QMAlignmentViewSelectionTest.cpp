@@ -349,4 +349,23 @@ TEST_F(AlignmentSelectionTest, ALockedAlignmentAsksOnceADragAndStaysPut)
     lock->setDelegate(nullptr);
 }
 
+TEST_F(AlignmentSelectionTest, FindSearchesMemberByMemberFromTheBlock)
+{
+    show({"TTACTT", "TTTTTT", "A-CTTac"});
+    view->setSelectedRange({0, 2}, {2, 1});
+    EXPECT_EQ(view->selectedString(), QStringLiteral("A-"));
+    // Gaps are characters, case is ignored.
+    EXPECT_TRUE(view->selectNextOccurrenceOfString(QStringLiteral("ac"), true, false));
+    EXPECT_EQ(cornersOf(view->selection()), (std::array<quint32, 4>{5, 7, 2, 2}));
+    // Only earlier members hold it: found only with wrap, in member 0 first.
+    EXPECT_FALSE(view->selectNextOccurrenceOfString(QStringLiteral("ac"), true, false));
+    EXPECT_TRUE(view->selectNextOccurrenceOfString(QStringLiteral("ac"), true, true));
+    EXPECT_EQ(cornersOf(view->selection()), (std::array<quint32, 4>{2, 4, 0, 0}));
+    EXPECT_TRUE(view->selectNextOccurrenceOfString(QStringLiteral("AC"), false, true));
+    EXPECT_EQ(cornersOf(view->selection()), (std::array<quint32, 4>{5, 7, 2, 2}));
+    EXPECT_FALSE(view->selectNextOccurrenceOfString(QStringLiteral("GG"), true, true));
+    EXPECT_EQ(cornersOf(view->selection()), (std::array<quint32, 4>{5, 7, 2, 2}));
+    EXPECT_FALSE(view->replaceSelectionWithString(QStringLiteral("TT")));
+}
+
 } // namespace
