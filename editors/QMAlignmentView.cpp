@@ -64,8 +64,7 @@ double nameWidthInFont(const QRawFont &font, const QString &name)
 QMAlignmentView::QMAlignmentView(QWidget *parent)
     : QMEditorView(parent), m_font(QMResidueFonts::defaultFont(DefaultFontSize)),
       m_littleFont(QMResidueFonts::defaultFont(DefaultLittleFontSize)),
-      m_drag(new QMDragSession(this)), m_measure(&QMResidueFontMetrics::measure),
-      m_nameMeasure(&nameWidthInFont),
+      m_measure(&QMResidueFontMetrics::measure), m_nameMeasure(&nameWidthInFont),
       m_changes([this](const QMAlignmentChange &change) { sequencesWillChange(change); },
                 [this](const QMAlignmentChange &change) { sequencesDidChange(change); })
 {
@@ -902,212 +901,17 @@ void QMAlignmentView::drawRect(QPainter &painter, const QRectF &rect)
 void QMAlignmentView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers,
                                 int clickCount)
 {
-    // Qt's names follow the Mac keyboard: ControlModifier is the command key (Ctrl
-    // elsewhere), MetaModifier the control key, whose click is the contextual menu's.
-    if (modifiers & Qt::MetaModifier)
-        return;
-    m_keyboardSelecting = false;
-    if (!m_sequences)
-        return;
-    layOutChangedMembers();
-    m_pressPoint = point;
-    const double nameInset = m_layout.leftMargin() + m_layout.nameDisplayInternalMargin();
-    if (point.x() < nameInset)
-        return;
-    const QMAlignmentLayout::CharacterInfo hit = m_layout.characterInfoAtPoint(point);
-    if (point.x() <
-        m_layout.leftMargin() + m_layout.nameDisplayWidth() - m_layout.nameDisplayInternalMargin())
-        nameMouseDown(hit, modifiers, clickCount);
-    else
-        residueMouseDown(hit, modifiers, clickCount);
-}
-
-void QMAlignmentView::nameMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
-                                    Qt::KeyboardModifiers modifiers, int clickCount)
-{
-    const bool command = modifiers & Qt::ControlModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    setInsertionPoint(0, 0);
-    if (!hit.inSequenceY) {
-        if (!command && !shift)
-            nameDisplayUnselectAll();
-        return;
-    }
-    nameDisplaySelectSequence(hit.sequence, command || shift, !command && shift);
-    if (clickCount == 2) {
-        emit selectedSequenceNamesDoubleClicked(modifiers & Qt::AltModifier);
-        return;
-    }
-    beginNameDrag(hit.sequence);
-}
-
-void QMAlignmentView::residueMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
-                                       Qt::KeyboardModifiers modifiers, int clickCount)
-{
-    const quint32 gap = hit.index + (hit.after ? 1 : 0);
-    m_dragKeepWidth = false;
-    m_dragRight = true;
-    m_dragDown = true;
-    if (modifiers & Qt::ShiftModifier) {
-        extendSelectionTo(gap, hit.sequence);
-    } else if (!hit.inSequenceY) {
-        unselectAll();
-        return;
-    } else if (!hit.inSequenceX) {
-        setInsertionPoint(gap, hit.sequence);
-        selectLine();
-        m_dragKeepWidth = true;
-    } else if (clickCount <= 1) {
-        if (QMAlignmentSelectionContainsCell(hit.index, hit.sequence, m_selection)) {
-            beginMoveDrag(gap, hit.sequence);
-            return;
-        }
-        setInsertionPoint(gap, hit.sequence);
-    } else {
-        if (clickCount == 2)
-            selectWord();
-        else
-            selectLine();
-        m_dragKeepWidth = true;
-    }
-    nameDisplayAutoSelect();
-    beginSelectDrag();
-}
-
-void QMAlignmentView::extendSelectionTo(quint32 gap, quint32 member)
-{
-    const QMAlignmentSelection &block = m_selection;
-    quint32 startGap = block.startGap;
-    quint32 endGap = block.endGap;
-    if (startGap == 0 && endGap == m_sequences->longestLength()) {
-        m_dragKeepWidth = true;
-    } else if (startGap < gap && gap < endGap) {
-        m_dragRight = 2 * quint64(gap - startGap) >= quint64(endGap - startGap);
-        (m_dragRight ? endGap : startGap) = gap;
-    } else if (gap > endGap) {
-        endGap = gap;
-    } else if (gap < startGap) {
-        startGap = gap;
-        m_dragRight = false;
-    }
-    quint32 first = block.firstSequence;
-    quint32 last = block.lastSequence;
-    if (first < member && member < last) {
-        m_dragDown = 2 * quint64(member - first) >= quint64(last - first);
-        (m_dragDown ? last : first) = member;
-    } else if (member > last) {
-        last = member;
-    } else if (member < first) {
-        first = member;
-        m_dragDown = false;
-    }
-    selectFromGap(startGap, endGap, first, last);
-}
-
-void QMAlignmentView::beginSelectDrag()
-{
-    m_dragKind = DragKind::Select;
-    m_dragStart = m_selection;
-    m_drag->begin([this](const QPointF &at) { selectDragTo(at); });
-}
-
-void QMAlignmentView::selectDragTo(const QPointF &point)
-{
-    const quint32 member = m_layout.sequenceAtPoint(point);
-    const quint32 gap = m_layout.indexOfGapCloseToPosition(point);
-    const QMAlignmentSelection &start = m_dragStart;
-    if (gap < start.startGap)
-        m_dragRight = false;
-    else if (gap > start.endGap)
-        m_dragRight = true;
-    if (member < start.firstSequence)
-        m_dragDown = false;
-    else if (member > start.lastSequence)
-        m_dragDown = true;
-    const quint32 fromGap =
-        m_dragKeepWidth ? start.startGap : (m_dragRight ? start.startGap : start.endGap);
-    const quint32 toGap = m_dragKeepWidth ? start.endGap : gap;
-    selectFromGap(fromGap, toGap, m_dragDown ? start.firstSequence : start.lastSequence, member);
-    nameDisplayAutoSelect();
-    autoscrollToPoint(point);
-}
-
-void QMAlignmentView::beginMoveDrag(quint32 gap, quint32 member)
-{
-    m_dragKind = DragKind::Move;
-    m_moveAnchor = gap;
-    m_moved = 0;
-    m_moveAllowed.reset();
-    m_clickInsertionPoint = QMMakeAlignmentInsertionPoint(gap, member);
-    viewport()->setCursor(Qt::ClosedHandCursor);
-    // The whole drag is one undo step, however many events it spans.
-    if (platform::UndoManager *manager = undoManager())
-        manager->beginUndoGrouping();
-    m_drag->begin([this](const QPointF &at) { moveDragTo(at); });
-}
-
-void QMAlignmentView::moveDragTo(const QPointF &point)
-{
-    const qint64 difference =
-        qint64(m_layout.indexOfGapCloseToPosition(point)) - (qint64(m_moveAnchor) + m_moved);
-    if (difference == 0)
-        return;
-    // The lock is asked once a drag; a refusal ends it.
-    if (!m_moveAllowed)
-        m_moveAllowed = allowEditAlignment();
-    if (!*m_moveAllowed) {
-        mouseUp();
-        return;
-    }
-    const quint32 steps = slideSelection(difference > 0, quint32(std::abs(difference)), false);
-    m_moved += difference > 0 ? qint64(steps) : -qint64(steps);
-    autoscrollToPoint(point);
-}
-
-void QMAlignmentView::beginNameDrag(quint32 member)
-{
-    m_dragKind = DragKind::Names;
-    m_nameAnchor = member;
-    m_nameDragStart = m_nameDisplaySelectedSequences;
-    m_drag->begin([this](const QPointF &at) { nameDragTo(at); });
-}
-
-void QMAlignmentView::nameDragTo(const QPointF &point)
-{
-    const QMAlignmentLayout::CharacterInfo hit = m_layout.characterInfoAtPoint(point);
-    autoscrollToPoint(point);
-    if (!hit.inSequenceY)
-        return;
-    // The members from the anchor to the pointer join the names selected at the click; those
-    // that joined earlier in the drag and lie outside that leave.
-    const QMRange dragged = hit.sequence == m_nameAnchor ? QMRange{m_nameAnchor, 0}
-                            : hit.sequence > m_nameAnchor
-                                ? QMRange{m_nameAnchor + 1, hit.sequence - m_nameAnchor}
-                                : QMRange{hit.sequence, m_nameAnchor - hit.sequence};
-    platform::IndexSet names = m_nameDragStart;
-    names.addIndexesInRange(dragged);
-    setNameDisplaySelectedSequences(names);
+    m_input.mouseDown(point, modifiers, clickCount);
 }
 
 void QMAlignmentView::mouseDragged(const QPointF &point)
 {
-    m_drag->dragTo(point);
+    m_input.mouseDragged(point);
 }
 
 void QMAlignmentView::mouseUp()
 {
-    if (!m_drag->isActive())
-        return;
-    const bool dragged = m_drag->end();
-    if (m_dragKind != DragKind::Move)
-        return;
-    viewport()->setCursor(cursorAtPoint(m_pressPoint));
-    if (platform::UndoManager *manager = undoManager())
-        manager->endUndoGrouping();
-    if (!dragged) {
-        setSelection(m_clickInsertionPoint);
-        nameDisplayUnselectAll();
-    }
+    m_input.mouseUp();
 }
 
 // Keys and navigation

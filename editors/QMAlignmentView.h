@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/QMAlignmentChangeObserver.h"
-#include "editors/QMDragSession.h"
+#include "editors/QMAlignmentInput.h"
 #include "editors/QMEditorView.h"
 #include "editors/QMAlignmentLayout.h"
 #include "editors/QMAlignmentRenderer.h"
@@ -45,6 +45,8 @@ using QMAlignmentNameMeasure = std::function<double(const QRawFont &font, const 
 class QMAlignmentView : public QMEditorView, public QMTextFinderClient
 {
     Q_OBJECT
+    // The mouse selects and slides through the view's own operations.
+    friend class QMAlignmentInput;
 
 public:
     explicit QMAlignmentView(QWidget *parent = nullptr);
@@ -172,9 +174,9 @@ public:
     void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount) override;
     void mouseDragged(const QPointF &point) override;
     void mouseUp() override;
-    bool isDragging() const { return m_drag->isActive(); }
+    bool isDragging() const { return m_input.isDragging(); }
     // The drag's periodic event.
-    void dragTick() { m_drag->tick(); }
+    void dragTick() { m_input.dragTick(); }
 
     // Actions (also reachable by name through the responder).
     void moveBackward() { slideAction(false, false); }
@@ -289,17 +291,6 @@ private:
     quint32 slideSelection(bool forward, quint32 steps, bool indefinitely);
     quint32 slideRange(QMRange columns, QMRange sequences, bool forward, quint32 steps,
                        bool indefinitely, QMRange *resultingRange, QMRange *movedSequencesRange);
-    void nameMouseDown(const QMAlignmentLayout::CharacterInfo &hit, Qt::KeyboardModifiers modifiers,
-                       int clickCount);
-    void residueMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
-                          Qt::KeyboardModifiers modifiers, int clickCount);
-    void extendSelectionTo(quint32 gap, quint32 member);
-    void beginSelectDrag();
-    void beginMoveDrag(quint32 gap, quint32 member);
-    void beginNameDrag(quint32 member);
-    void selectDragTo(const QPointF &point);
-    void moveDragTo(const QPointF &point);
-    void nameDragTo(const QPointF &point);
     void memberDidChange(const QMAlignmentChange &change);
     void layOutLater(bool redisplayAll);
     void setFirstResponder(bool isFirstResponder);
@@ -317,30 +308,7 @@ private:
     bool m_isGlobalFirstResponder = false;
     bool m_keyboardSelecting = false;
 
-    // The drag in progress and what it started from.
-    enum class DragKind
-    {
-        Select,
-        Move,
-        Names
-    };
-    QMDragSession *m_drag;
-    DragKind m_dragKind = DragKind::Select;
-    QMAlignmentSelection m_dragStart;
-    bool m_dragKeepWidth = false;
-    bool m_dragRight = true;
-    bool m_dragDown = true;
-    // Moving: the gap nearest to the click, the distance moved, the lock's answer (asked
-    // once a drag) and the click's insertion point for a click without a drag.
-    quint32 m_moveAnchor = 0;
-    qint64 m_moved = 0;
-    std::optional<bool> m_moveAllowed;
-    QMAlignmentSelection m_clickInsertionPoint;
-    // Names: the member under the click and the name selection after the click.
-    quint32 m_nameAnchor = 0;
-    platform::IndexSet m_nameDragStart;
-    // Where the pointer went down, for its shape after a move.
-    QPointF m_pressPoint;
+    QMAlignmentInput m_input{*this};
 
     QMAlignmentLayout m_layout;
     QMAlignmentRenderer m_renderer;
