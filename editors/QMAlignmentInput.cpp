@@ -88,29 +88,28 @@ void QMAlignmentInput::extendSelectionTo(quint32 gap, quint32 member)
     const QMAlignmentSelection block = m_view.selection();
     quint32 startGap = block.startGap;
     quint32 endGap = block.endGap;
-    if (startGap == 0 && endGap == m_view.sequences()->longestLength()) {
+    // A block of whole rows keeps its columns.
+    if (startGap == 0 && endGap == m_view.sequences()->longestLength())
         m_dragKeepWidth = true;
-    } else if (startGap < gap && gap < endGap) {
-        m_dragRight = 2 * quint64(gap - startGap) >= quint64(endGap - startGap);
-        (m_dragRight ? endGap : startGap) = gap;
-    } else if (gap > endGap) {
-        endGap = gap;
-    } else if (gap < startGap) {
-        startGap = gap;
-        m_dragRight = false;
-    }
+    else
+        moveNearerEdge(startGap, endGap, gap, m_dragRight);
     quint32 first = block.firstSequence;
     quint32 last = block.lastSequence;
-    if (first < member && member < last) {
-        m_dragDown = 2 * quint64(member - first) >= quint64(last - first);
-        (m_dragDown ? last : first) = member;
-    } else if (member > last) {
-        last = member;
-    } else if (member < first) {
-        first = member;
-        m_dragDown = false;
-    }
+    moveNearerEdge(first, last, member, m_dragDown);
     m_view.selectFromGap(startGap, endGap, first, last);
+}
+
+void QMAlignmentInput::moveNearerEdge(quint32 &low, quint32 &high, quint32 to, bool &towardHigh)
+{
+    if (low < to && to < high) {
+        towardHigh = 2 * quint64(to - low) >= quint64(high - low);
+        (towardHigh ? high : low) = to;
+    } else if (to > high) {
+        high = to;
+    } else if (to < low) {
+        low = to;
+        towardHigh = false;
+    }
 }
 
 void QMAlignmentInput::beginSelectDrag()

@@ -41,6 +41,9 @@ private:
     void residueMouseDown(const QMAlignmentLayout::CharacterInfo &hit,
                           Qt::KeyboardModifiers modifiers, int clickCount);
     void extendSelectionTo(quint32 gap, quint32 member);
+    // The edge of [low, high] nearer to the point moves to it (the high one from the middle
+    // on); towardHigh tells which moved. On an edge nothing moves.
+    static void moveNearerEdge(quint32 &low, quint32 &high, quint32 to, bool &towardHigh);
     void beginSelectDrag();
     void beginMoveDrag(quint32 gap, quint32 member);
     void beginNameDrag(quint32 member);
