@@ -2,7 +2,10 @@
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
 
+#include "platform/UndoManager.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QScrollBar>
 
@@ -142,6 +145,77 @@ BENCHMARK(BM_PaintViewport)
     ->ArgsProduct({{0, 50, 100}, {0, 1}})
     ->ArgNames({"percent", "one_group"})
     ->Unit(benchmark::kMillisecond);
+
+// Sliding a block of 10 columns over 100 members by one column, back and forth: the edit,
+// the notifications, the undo entry and the redisplay (the event loop runs it).
+void BM_SlideBlock(benchmark::State &state)
+{
+    const QMSequenceArrayPtr array = alignment()->copy();
+    constexpr quint32 first = Members / 2 - 50;
+    constexpr quint32 at = Columns / 2;
+    // Room on both sides of the block in every member.
+    for (quint32 m = first; m < first + 100; ++m) {
+        const QMSequencePtr member = array->objectAtIndex(m);
+        member->replaceCharactersInRange({at - 2, 2}, QByteArray("--"));
+        member->replaceCharactersInRange({at, 10}, QByteArray("ACGTACGTAC"));
+        member->replaceCharactersInRange({at + 10, 2}, QByteArray("--"));
+    }
+    Editor editor;
+    platform::UndoManager undoManager;
+    editor.view.setUndoManager(&undoManager);
+    editor.view.setSequences(array);
+    editor.view.setSelectedRange({at, 10}, {first, 100});
+    editor.view.autoScrollToSelection();
+    QApplication::processEvents();
+    bool forward = true;
+    for (auto _ : state) {
+        if (editor.view.moveSelectionForward(forward, 1, false) != 1)
+            state.SkipWithError("the block did not move");
+        forward = !forward;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SlideBlock)->Unit(benchmark::kMillisecond);
+
+// Selecting a whole column of the thousand members, and its redisplay.
+void BM_SelectColumn(benchmark::State &state)
+{
+    Editor editor;
+    editor.view.setSequences(alignment());
+    QApplication::processEvents();
+    quint32 column = 0;
+    for (auto _ : state) {
+        editor.view.setSelectedRange({column, 1}, {0, Members});
+        column = (column + 1) % 40;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectColumn)->Unit(benchmark::kMillisecond);
+
+// Pasting a text of 1,000 rows of 100 residues as a new member, undoable, and its layout.
+void BM_PasteRows(benchmark::State &state)
+{
+    const QMSequenceArrayPtr array = alignment()->copy();
+    Editor editor;
+    platform::UndoManager undoManager;
+    editor.view.setUndoManager(&undoManager);
+    editor.view.setSequences(array);
+    QString text;
+    for (int row = 0; row < 1000; ++row)
+        text += QString(100, QLatin1Char("ACGT"[row & 3])) + QLatin1Char('\n');
+    QApplication::clipboard()->setText(text);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        editor.view.paste();
+        QApplication::processEvents();
+        state.PauseTiming();
+        array->removeLastObject();
+        undoManager.removeAllActions();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteRows)->Unit(benchmark::kMillisecond);
 
 // Heap taken by showing, laying out and painting an alignment at two places, beyond its
 // members: for a thousand members of a thousand and of ten thousand columns.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/QMSequenceArrayChange.h"
 #include "platform/QMRange.h"
 
 #include <QtGlobal>
@@ -29,4 +30,6 @@ struct QMAlignmentChange
     quint32 newLength = 0;
     bool nameChanged = false;
     bool moleculeTypeChanged = false;
+    // The array's own record of the change, as the undo recorder reads it.
+    QMSequenceArrayChangePtr record;
 };

@@ -32,6 +32,7 @@ QMAlignmentChangeObserver::changeFromNotification(const platform::Notification &
 {
     QMAlignmentChange change;
     const QMSequenceArrayChangePtr record = QMSequenceArrayChange::of(notification);
+    change.record = record;
     if (!record || record->isComplete())
         return change;
     if (record->isMoleculeTypeChanged()) {

@@ -3,6 +3,7 @@
 #include "app/QMEditLock.h"
 #include "app/QMGlyphGenerator.h"
 #include "editors/QMCaselessByteSearch.h"
+#include "editors/QMKeyBindings.h"
 #include "editors/QMSequenceUndoRecorder.h"
 #include "model/QMStringAdditions.h"
 #include "platform/ActionDispatcher.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -30,8 +30,6 @@
 namespace {
 
 constexpr quint32 MaxUInt32 = std::numeric_limits<quint32>::max();
-// The drag's periodic events: first after 0.1 s, then every 0.1 s.
-constexpr int DragPeriodMilliseconds = 100;
 
 const QString DefaultFontFamily = QStringLiteral("DejaVu Sans Mono");
 constexpr double DefaultFontSize = 12;
@@ -94,7 +92,8 @@ QMRange rangeBetween(quint32 a, quint32 b)
 } // namespace
 
 QMSequenceView::QMSequenceView(QWidget *parent)
-    : QMView(parent), m_measure(&QMResidueFontMetrics::measure)
+    : QMEditorView(parent), m_measure(&QMResidueFontMetrics::measure),
+      m_drag(new QMDragSession(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     QFont font(DefaultFontFamily);
@@ -107,14 +106,6 @@ QMSequenceView::QMSequenceView(QWidget *parent)
     updateFontMetrics();
     rewrap();
     registerActions();
-}
-
-QMSequenceView::~QMSequenceView()
-{
-    // The window may be half gone by now: only the managers registered with are asked.
-    for (const QPointer<platform::UndoManager> &manager : std::as_const(m_registeredUndoManagers))
-        if (manager)
-            manager->removeAllActionsWithTarget(this);
 }
 
 void QMSequenceView::registerActions()
@@ -144,10 +135,6 @@ void QMSequenceView::registerActions()
         {"moveWordForwardAndModifySelection:", &QMSequenceView::moveWordForwardAndModifySelection},
         {"moveToBeginningOfDocument:", &QMSequenceView::moveToBeginningOfDocument},
         {"moveToEndOfDocument:", &QMSequenceView::moveToEndOfDocument},
-        {"scrollPageDown:", &QMSequenceView::scrollPageDown},
-        {"scrollPageUp:", &QMSequenceView::scrollPageUp},
-        {"scrollLineDown:", &QMSequenceView::scrollLineDown},
-        {"scrollLineUp:", &QMSequenceView::scrollLineUp},
         {"centerSelectionInVisibleArea:", &QMSequenceView::centerSelectionInVisibleArea},
         {"selectWord:", &QMSequenceView::selectWord},
         {"selectLine:", &QMSequenceView::selectLine},
@@ -163,13 +150,8 @@ void QMSequenceView::registerActions()
         {"copy:", &QMSequenceView::copy},
         {"deleteForward:", &QMSequenceView::deleteForward},
         {"deleteBackward:", &QMSequenceView::deleteBackward},
-        {"insertNewline:", &QMSequenceView::insertNewline},
-        {"insertTab:", &QMSequenceView::insertTab},
-        {"insertBacktab:", &QMSequenceView::insertBacktab},
     };
-    for (const auto &[name, handler] : actions)
-        platform::Responder::addAction(QString::fromLatin1(name),
-                                       [this, handler](QObject *) { (this->*handler)(); });
+    addActions(this, actions);
     platform::Responder::addAction(QStringLiteral("changeFont:"),
                                    [this](QObject *sender) { changeFont(sender); });
 }
@@ -206,35 +188,6 @@ void QMSequenceView::setSequence(const QMSequencePtr &sequence)
     setInsertionPoint(0);
     contentSizeChanged();
     emit sequenceChanged();
-}
-
-bool QMSequenceView::allowEditSequence()
-{
-    return !m_lock || !m_lock->locked() || m_lock->tryUnlock();
-}
-
-platform::UndoManager *QMSequenceView::undoManager() const
-{
-    if (m_undoManager)
-        return m_undoManager;
-    platform::WindowController *controller = platform::WindowController::forWindow(window());
-    return controller ? controller->undoManager() : nullptr;
-}
-
-void QMSequenceView::registerUndo(std::function<void()> action)
-{
-    platform::UndoManager *manager = undoManager();
-    if (!manager)
-        return;
-    if (!m_registeredUndoManagers.contains(manager))
-        m_registeredUndoManagers.append(manager);
-    manager->registerUndo(this, std::move(action));
-}
-
-void QMSequenceView::nameUndoAction(const QString &name)
-{
-    if (platform::UndoManager *manager = undoManager())
-        manager->setActionName(name);
 }
 
 // Settings
@@ -687,11 +640,6 @@ void QMSequenceView::handleFirstResponderStatus(bool isFirstResponder)
 {
     m_isGlobalFirstResponder = isFirstResponder;
     setNeedsDisplay();
-}
-
-bool QMSequenceView::isWindowFirstResponder() const
-{
-    return window()->focusWidget() == this;
 }
 
 // Drawing
@@ -1170,32 +1118,6 @@ void QMSequenceView::moveToEndOfDocument()
     scrollRectToVisible(QRectF(size.width() - 1, size.height() - 1, 1, 1));
 }
 
-void QMSequenceView::scrollVisibleAreaBy(double dy)
-{
-    if (isInScrollView())
-        scrollPoint(visibleRect().topLeft() + QPointF(0, dy));
-}
-
-void QMSequenceView::scrollPageDown()
-{
-    scrollVisibleAreaBy(visibleRect().height() - verticalPageScroll());
-}
-
-void QMSequenceView::scrollPageUp()
-{
-    scrollVisibleAreaBy(-(visibleRect().height() - verticalPageScroll()));
-}
-
-void QMSequenceView::scrollLineDown()
-{
-    scrollVisibleAreaBy(verticalLineScroll());
-}
-
-void QMSequenceView::scrollLineUp()
-{
-    scrollVisibleAreaBy(-verticalLineScroll());
-}
-
 void QMSequenceView::centerSelectionInVisibleArea()
 {
     scrollRangeToCenter(selectedRange());
@@ -1256,11 +1178,6 @@ void QMSequenceView::scrollRangeToVisible(QMRange range)
     scrollRectToVisible(first.united(last));
 }
 
-void QMSequenceView::autoscrollToPoint(const QPointF &point)
-{
-    scrollRectToVisible(QRectF(point, QSizeF(1, 1)).intersected(bounds()));
-}
-
 // Mouse
 
 void QMSequenceView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers,
@@ -1297,26 +1214,22 @@ void QMSequenceView::mouseDown(const QPointF &point, Qt::KeyboardModifiers modif
     }
     m_dragStart = currentSelection();
     m_dragAnchoredAtStart = true;
-    m_dragPoint.reset();
-    if (!m_dragTimer) {
-        m_dragTimer = new QTimer(this);
-        m_dragTimer->setInterval(DragPeriodMilliseconds);
-        connect(m_dragTimer, &QTimer::timeout, this, &QMSequenceView::dragTick);
-    }
-    m_dragTimer->start();
+    m_drag->begin([this](const QPointF &point) { dragTo(point); });
 }
 
 void QMSequenceView::mouseDragged(const QPointF &point)
 {
-    if (m_dragTimer)
-        m_dragPoint = point;
+    m_drag->dragTo(point);
 }
 
 void QMSequenceView::dragTick()
 {
-    if (!m_dragPoint)
-        return;
-    const quint32 gap = indexOfGapCloseToPosition(*m_dragPoint);
+    m_drag->tick();
+}
+
+void QMSequenceView::dragTo(const QPointF &point)
+{
+    const quint32 gap = indexOfGapCloseToPosition(point);
     const quint32 s0 = m_dragStart.start;
     const quint32 e0 = m_dragStart.end;
     if (gap < s0) {
@@ -1332,94 +1245,19 @@ void QMSequenceView::dragTick()
         selectLine();
     else if (m_selectionWordMode)
         selectWord();
-    autoscrollToPoint(*m_dragPoint);
+    autoscrollToPoint(point);
 }
 
 void QMSequenceView::mouseUp()
 {
-    delete m_dragTimer;
-    m_dragTimer = nullptr;
-    m_dragPoint.reset();
-}
-
-void QMSequenceView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QMView::mousePressEvent(event);
-        return;
-    }
-    const QPointF point = event->position();
-    const qint64 time = qint64(event->timestamp());
-    const QPointF moved = point - m_lastClickPoint;
-    const bool again = m_clickCount > 0 &&
-                       time - m_lastClickTime <= QApplication::doubleClickInterval() &&
-                       moved.manhattanLength() <= QApplication::startDragDistance();
-    m_clickCount = again ? m_clickCount + 1 : 1;
-    m_lastClickTime = time;
-    m_lastClickPoint = point;
-    mouseDown(viewPointFromViewport(point), event->modifiers(), m_clickCount);
-    event->accept();
-}
-
-void QMSequenceView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double click arrives as this event.
-    mousePressEvent(event);
-}
-
-void QMSequenceView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        mouseDragged(viewPointFromViewport(event->position()));
-}
-
-void QMSequenceView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        mouseUp();
+    m_drag->end();
 }
 
 // Keys
 
 QString QMSequenceView::actionForKeyEvent(const QKeyEvent *event)
 {
-    static const std::pair<QKeySequence::StandardKey, const char *> standardBindings[] = {
-        {QKeySequence::MoveToPreviousChar, "moveLeft:"},
-        {QKeySequence::MoveToNextChar, "moveRight:"},
-        {QKeySequence::SelectPreviousChar, "moveLeftAndModifySelection:"},
-        {QKeySequence::SelectNextChar, "moveRightAndModifySelection:"},
-        {QKeySequence::MoveToPreviousWord, "moveWordLeft:"},
-        {QKeySequence::MoveToNextWord, "moveWordRight:"},
-        {QKeySequence::SelectPreviousWord, "moveWordLeftAndModifySelection:"},
-        {QKeySequence::SelectNextWord, "moveWordRightAndModifySelection:"},
-        {QKeySequence::MoveToPreviousLine, "moveUp:"},
-        {QKeySequence::MoveToNextLine, "moveDown:"},
-        {QKeySequence::SelectPreviousLine, "moveUpAndModifySelection:"},
-        {QKeySequence::SelectNextLine, "moveDownAndModifySelection:"},
-        {QKeySequence::MoveToStartOfDocument, "moveToBeginningOfDocument:"},
-        {QKeySequence::MoveToEndOfDocument, "moveToEndOfDocument:"},
-        {QKeySequence::MoveToPreviousPage, "scrollPageUp:"},
-        {QKeySequence::MoveToNextPage, "scrollPageDown:"},
-        {QKeySequence::Delete, "deleteForward:"},
-        {QKeySequence::InsertParagraphSeparator, "insertNewline:"},
-        {QKeySequence::Cut, "cut:"},
-        {QKeySequence::Copy, "copy:"},
-        {QKeySequence::Paste, "paste:"},
-        {QKeySequence::SelectAll, "selectAll:"},
-    };
-    for (const auto &[key, action] : standardBindings)
-        if (event->matches(key))
-            return QString::fromLatin1(action);
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    if (event->key() == Qt::Key_Backspace &&
-        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))
-        return QStringLiteral("deleteBackward:");
-    if (event->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
-        return QStringLiteral("insertTab:");
-    if (event->key() == Qt::Key_Backtab)
-        return QStringLiteral("insertBacktab:");
-    return {};
+    return QMKeyBindings::actionForKeyEvent(event);
 }
 
 void QMSequenceView::keyPressEvent(QKeyEvent *event)
@@ -1443,11 +1281,6 @@ void QMSequenceView::keyPressEvent(QKeyEvent *event)
 }
 
 // Editing
-
-void QMSequenceView::beep()
-{
-    QApplication::beep();
-}
 
 std::optional<QString> QMSequenceView::validateText(const QString &text, bool failOnInvalid) const
 {
@@ -1596,33 +1429,6 @@ void QMSequenceView::deleteToMark()
             removeRange(rangeBetween(caret, mark));
     }
     autoScrollToSelection();
-}
-
-void QMSequenceView::insertNewline()
-{
-    if (!isWindowFirstResponder())
-        return;
-    // Return presses the window's default button.
-    const QList<QPushButton *> buttons = window()->findChildren<QPushButton *>();
-    for (QPushButton *button : buttons) {
-        if (button->isDefault() && button->isEnabled() && button->isVisible()) {
-            button->click();
-            return;
-        }
-    }
-    beep();
-}
-
-void QMSequenceView::insertTab()
-{
-    if (isWindowFirstResponder())
-        focusNextChild();
-}
-
-void QMSequenceView::insertBacktab()
-{
-    if (isWindowFirstResponder())
-        focusPreviousChild();
 }
 
 void QMSequenceView::changeFont(QObject *sender)

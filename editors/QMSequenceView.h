@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/QMView.h"
+#include "editors/QMDragSession.h"
+#include "editors/QMEditorView.h"
 #include "editors/QMResidueFontMetrics.h"
 #include "editors/QMTextFinderClient.h"
 #include "model/QMSequence.h"
@@ -23,7 +24,6 @@
 class QClipboard;
 class QMEditLock;
 class QMGlyphGenerator;
-class QTimer;
 
 // Shows one sequence as lines of blocks of residues, the position of each line's last residue
 // at the right edge, and edits it. Layout is arithmetic on a few metrics, never per-line
@@ -34,7 +34,7 @@ class QTimer;
 // sequence to the undo recorder of its window's undo manager, so changes made elsewhere
 // (inspectors, analyses, other windows) are undoable in the view's window; editing
 // operations only name the undo action.
-class QMSequenceView : public QMView, public platform::Responder, public QMTextFinderClient
+class QMSequenceView : public QMEditorView, public QMTextFinderClient
 {
     Q_OBJECT
 
@@ -42,20 +42,13 @@ public:
     static constexpr quint32 NoMark = std::numeric_limits<quint32>::max();
 
     explicit QMSequenceView(QWidget *parent = nullptr);
-    ~QMSequenceView() override;
 
     bool isFlipped() const override { return true; }
 
     // The shown sequence; replacing it is undoable and puts the caret at 0.
     const QMSequencePtr &sequence() const { return m_sequence; }
     void setSequence(const QMSequencePtr &sequence);
-    const std::shared_ptr<QMEditLock> &lock() const { return m_lock; }
-    void setLock(const std::shared_ptr<QMEditLock> &lock) { m_lock = lock; }
-    // True without a lock, with an open lock, or when the lock's delegate lets it open.
-    bool allowEditSequence();
-    // The window controller's, unless one was set; none outside a window.
-    platform::UndoManager *undoManager() const;
-    void setUndoManager(platform::UndoManager *undoManager) { m_undoManager = undoManager; }
+    bool allowEditSequence() { return allowEdit(); }
 
     // Settings.
     QFont font() const { return m_font; }
@@ -171,10 +164,10 @@ public:
     void scrollRangeToVisible(QMRange range);
 
     // Input. The mouse handling as the events drive it, for a point in the view.
-    void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount);
-    void mouseDragged(const QPointF &point);
-    void mouseUp();
-    bool isDragging() const { return m_dragTimer != nullptr; }
+    void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers, int clickCount) override;
+    void mouseDragged(const QPointF &point) override;
+    void mouseUp() override;
+    bool isDragging() const { return m_drag->isActive(); }
     // The drag's periodic step: the selection follows the last drag point.
     void dragTick();
     // The action a key event is bound to; null for none.
@@ -202,10 +195,6 @@ public:
     void moveWordForwardAndModifySelection();
     void moveToBeginningOfDocument();
     void moveToEndOfDocument();
-    void scrollPageDown();
-    void scrollPageUp();
-    void scrollLineDown();
-    void scrollLineUp();
     void centerSelectionInVisibleArea();
     void insertText(const QString &text);
     void insertText(const QString &text, const QString &undoActionName, bool failOnInvalid);
@@ -219,9 +208,6 @@ public:
     void deleteForward();
     void deleteBackward();
     void deleteToMark();
-    void insertNewline();
-    void insertTab();
-    void insertBacktab();
     void changeFont(QObject *sender);
     void writeRangeToPasteboard(QMRange range, QClipboard *pasteboard) const;
     bool validateMenuItem(QAction *item) override;
@@ -244,14 +230,8 @@ signals:
 protected:
     void drawRect(QPainter &painter, const QRectF &rect) override;
     void viewDidMoveToSuperview() override;
-    // Tells the user an operation did nothing.
-    virtual void beep();
 
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -280,7 +260,6 @@ private:
     void computeLines();
     void setWrappedColumns(quint64 columns);
     void handleFirstResponderStatus(bool isFirstResponder);
-    bool isWindowFirstResponder() const;
 
     quint32 sequenceLength() const { return m_sequence ? m_sequence->length() : 0; }
     quint32 clampedGap(quint64 gap) const;
@@ -292,18 +271,14 @@ private:
     void selectUnits(quint32 unit);
     void modifySelection(Move move);
     void setCaret(quint32 gap);
-    void scrollVisibleAreaBy(double dy);
-    void autoscrollToPoint(const QPointF &point);
+    // The selection follows a dragged point.
+    void dragTo(const QPointF &point);
     void finishEdit(const QString &undoActionName);
-    void nameUndoAction(const QString &name);
     void removeRange(QMRange range);
     void replaceRangeWithBytes(QMRange range, const QByteArray &bytes);
 
     void sequenceWillChange(const platform::Notification &notification);
     void sequenceDidChange(const platform::Notification &notification);
-    // Entries of the view itself (the sequence it showed); the sequence's own changes go
-    // through the undo recorder.
-    void registerUndo(std::function<void()> action);
 
     void drawSelection(QPainter &painter, const QRectF &rect);
     void drawCaret(QPainter &painter);
@@ -312,7 +287,6 @@ private:
                              quint32 lastLine);
 
     QMSequencePtr m_sequence;
-    std::shared_ptr<QMEditLock> m_lock;
     QFont m_font;
     QFont m_littleFont;
     bool m_useAntialiasing = true;
@@ -366,19 +340,11 @@ private:
     std::vector<quint32> m_glyphBuffer;
     std::vector<QPointF> m_positionBuffer;
 
-    QPointer<platform::UndoManager> m_undoManager;
-    // Those that hold entries of this view, cleared of them when it goes.
-    QList<QPointer<platform::UndoManager>> m_registeredUndoManagers;
     platform::ObserverToken m_willChangeObservation;
     platform::ObserverToken m_didChangeObservation;
 
-    // The drag in progress: the selection when it began, its anchor and the last point.
-    QTimer *m_dragTimer = nullptr;
+    // The drag in progress: the selection when it began and its anchor.
+    QMDragSession *m_drag;
     Selection m_dragStart{0, 0};
     bool m_dragAnchoredAtStart = true;
-    std::optional<QPointF> m_dragPoint;
-    // Click counting across presses.
-    qint64 m_lastClickTime = 0;
-    QPointF m_lastClickPoint;
-    int m_clickCount = 0;
 };

@@ -4,6 +4,7 @@
 #include "editors/QMAlignmentView.h"
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
+#include "platform/UndoManager.h"
 
 #include <QApplication>
 #include <QImage>
@@ -47,14 +48,37 @@ inline QMSequenceArrayPtr makeAlignment(const QList<QByteArray> &residues,
     return QMSequenceArray::arrayWithArray(members);
 }
 
+// A view that counts its beeps instead of sounding them.
+class TestAlignmentView : public QMAlignmentView
+{
+public:
+    using QMAlignmentView::QMAlignmentView;
+    int beeps = 0;
+
+protected:
+    void beep() override { ++beeps; }
+};
+
+// The members' residues, in order.
+inline QList<QByteArray> rowsOf(const QMSequenceArray &array)
+{
+    QList<QByteArray> rows;
+    for (quint32 i = 0; i < array.count(); ++i) {
+        const QMSequence &member = *array.objectAtIndex(i);
+        rows.append(member.dataWithCharactersInRange({0, member.length()}));
+    }
+    return rows;
+}
+
 // A shown view in a scroll view with exact metrics, 50 columns a line group; it counts the
-// names it measures.
+// names it measures, and has its own undo manager.
 class AlignmentViewTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        view = new QMAlignmentView(&window);
+        view = new TestAlignmentView(&window);
+        view->setUndoManager(&undoManager);
         view->setFontMeasure(&alignmentMetrics);
         view->setNameMeasure([this](const QRawFont &, const QString &name) {
             ++namesMeasured;
@@ -92,8 +116,12 @@ protected:
         return image.pixelColor(cell.topLeft().toPoint() + QPoint(2, 2));
     }
 
+    // Ends the event's undo group, as returning to the event loop does.
+    void endEvent() { QApplication::processEvents(); }
+
     QWidget window;
-    QMAlignmentView *view = nullptr;
+    platform::UndoManager undoManager;
+    TestAlignmentView *view = nullptr;
     QMSequenceArrayPtr array;
     int namesMeasured = 0;
 };

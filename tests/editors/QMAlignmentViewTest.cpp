@@ -63,33 +63,48 @@ TEST_F(QMAlignmentViewTest, HorizontalScrollerWhenTheGroupsAreWiderThanTheView)
 TEST_F(QMAlignmentViewTest, FollowsMembersAndMeasuresOnlyChangedNames)
 {
     show({QByteArray(120, 'A'), QByteArray(100, 'C'), QByteArray(120, 'G')});
-    const QMAlignmentLayout &layout = view->layout();
     EXPECT_EQ(namesMeasured, 3);
 
     array->objectAtIndex(1)->replaceCharactersInRange({10, 1}, QByteArray("T"));
     array->objectAtIndex(1)->insertData(QByteArray(100, 'T'), 50);
+    // Laid out once for both changes, when asked for.
     EXPECT_EQ(namesMeasured, 3);
-    EXPECT_EQ(layout.longestLength(), 200u);
-    EXPECT_EQ(layout.lineGroups(), 4u);
+    EXPECT_EQ(view->layout().longestLength(), 200u);
+    EXPECT_EQ(view->layout().lineGroups(), 4u);
 
     array->objectAtIndex(2)->setName(QStringLiteral("a much longer name"));
     EXPECT_EQ(namesMeasured, 4);
-    EXPECT_DOUBLE_EQ(layout.nameDisplayWidth(), 18 * AlignmentNameAdvance + 22.4);
+    EXPECT_DOUBLE_EQ(view->layout().nameDisplayWidth(), 18 * AlignmentNameAdvance + 22.4);
 
     view->insertObjectInSequencesAtIndex(
         alignmentMember(QStringLiteral("new"), "ACGT", QMMoleculeType()), 1);
     EXPECT_EQ(array->objectAtIndex(1)->name(), QStringLiteral("new"));
     EXPECT_EQ(namesMeasured, 5);
-    EXPECT_EQ(layout.numberOfSequences(), 4u);
-    EXPECT_DOUBLE_EQ(layout.lineGroupHeight(), 80);
+    EXPECT_EQ(view->layout().numberOfSequences(), 4u);
+    EXPECT_DOUBLE_EQ(view->layout().lineGroupHeight(), 80);
     view->removeObjectFromSequencesAtIndex(3);
     EXPECT_EQ(namesMeasured, 5);
-    EXPECT_DOUBLE_EQ(layout.nameDisplayWidth(), 64);
-    EXPECT_EQ(layout.numberOfSequences(), 3u);
+    EXPECT_DOUBLE_EQ(view->layout().nameDisplayWidth(), 64);
+    EXPECT_EQ(view->layout().numberOfSequences(), 3u);
 
     view->setSequences(nullptr);
-    EXPECT_EQ(layout.numberOfSequences(), 0u);
-    EXPECT_EQ(layout.lineGroups(), 0u);
+    EXPECT_EQ(view->layout().numberOfSequences(), 0u);
+    EXPECT_EQ(view->layout().lineGroups(), 0u);
+}
+
+TEST_F(QMAlignmentViewTest, MemberChangesAreLaidOutOnceAnEvent)
+{
+    show({QByteArray(120, 'A'), QByteArray(100, 'C')});
+    const QMAlignmentView &shown = *view;
+    for (quint32 member = 0; member < 2; ++member)
+        array->objectAtIndex(member)->insertData(QByteArray(30, 'T'), 0);
+    view->insertObjectInSequencesAtIndex(alignmentMember(QStringLiteral("new"), "ACGT", {}), 2);
+    // Nothing laid out yet: one layout follows when control returns to the event loop.
+    EXPECT_EQ(shown.layout().longestLength(), 120u);
+    EXPECT_EQ(shown.layout().numberOfSequences(), 2u);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.layout().longestLength(), 150u);
+    EXPECT_EQ(shown.layout().numberOfSequences(), 3u);
 }
 
 TEST_F(QMAlignmentViewTest, ResidueChangeRedrawsItsCellOnly)
@@ -109,8 +124,8 @@ TEST_F(QMAlignmentViewTest, LengthChangeRedrawsTheMemberFromTheChange)
     PaintSpy spy(view->viewport());
     // Longest length and line groups stay as they were.
     array->objectAtIndex(1)->insertData("TTT", 60);
-    QApplication::processEvents();
     const QMAlignmentLayout &layout = view->layout();
+    QApplication::processEvents();
     EXPECT_TRUE(spy.painted.contains(layout.rectOfCharacterAtIndex(62, 1).toAlignedRect()));
     EXPECT_TRUE(spy.painted.contains(layout.rectOfCharacterAtIndex(119, 1).toAlignedRect()));
     EXPECT_FALSE(spy.painted.intersects(layout.rectOfCharacterAtIndex(59, 1).toAlignedRect()));
