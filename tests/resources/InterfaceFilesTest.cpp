@@ -1,3 +1,5 @@
+#include "analysis/QMMoleculeStructureWindowController.h"
+#include "analysis/QMTraceWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
 #include "app/QMHelpWindowController.h"
@@ -47,8 +49,10 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
+        {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
+        {QStringLiteral("Trace"), owner<QMTraceWindowController>()},
     };
     return table;
 }
@@ -79,8 +83,11 @@ QStringList customClasses(const QString &path)
 TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
 {
     QMSequenceWindowController::registerInterfaceClasses();
+    QMTraceWindowController::registerInterfaceClasses();
+    QMMoleculeStructureWindowController::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
-    const QDir folder(platform::Bundle::mainBundle().resourcePath() + QStringLiteral("/interfaces"));
+    const QDir folder(platform::Bundle::mainBundle().resourcePath() +
+                      QStringLiteral("/interfaces"));
     const QStringList files = folder.entryList({QStringLiteral("*.ui")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString &file : files) {
