@@ -87,8 +87,12 @@ QMTraceView::QMTraceView(QWidget *parent) : QMScatterChartView(parent)
 void QMTraceView::awakeFromNib()
 {
     QMScatterChartView::awakeFromNib();
-    if (isInScrollView())
+    if (isInScrollView()) {
+        // A strip that scrolls sideways only.
         setAutoSizeSettings({3, 1});
+        setHasHorizontalScroller(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     PrintSettings settings;
     settings.xPin = settings.yPin = 0;
     settings.xSource = settings.ySource = 2;
