@@ -79,7 +79,10 @@ QMTraceView::QMTraceView(QWidget *parent) : QMScatterChartView(parent)
     setMargins({0, 0, 0, BottomMargin});
     setXScale(SamplesScale);
     setLineColor(whiteLevel(0.8f));
-    setMouseTracking(false);
+    // It takes the keyboard focus, so that the menu's Select All reaches it.
+    setFocusPolicy(Qt::ClickFocus);
+    platform::Responder::addAction(QStringLiteral("selectAll:"),
+                                   [this](QObject *) { selectAll(); });
     m_dragTimer.setInterval(DragInterval);
     connect(&m_dragTimer, &QTimer::timeout, this, &QMTraceView::dragTick);
 }
@@ -126,6 +129,11 @@ void QMTraceView::setSelectedRange(QMRange range)
 void QMTraceView::selectAll()
 {
     setSelectedRange({0, m_trace ? m_trace->numberOfBaseCalls() : 0});
+}
+
+bool QMTraceView::validateMenuItem(QAction *)
+{
+    return true;
 }
 
 double QMTraceView::baseViewX(quint32 index) const

@@ -3,6 +3,7 @@
 #include "analysis/QMScatterChartView.h"
 #include "model/QMTrace.h"
 #include "platform/QMRange.h"
+#include "platform/Responder.h"
 
 #include <QPointF>
 #include <QTimer>
@@ -12,10 +13,10 @@
 // Draws a chromatogram: the four channel curves (plot x the sample index, plot y the curve
 // value), the called bases in the band below them, a confidence profile and every tenth
 // base number along the top, and a selection of bases made by clicking, shift-clicking and
-// dragging, which a drag inside it moves. It uses the scatter chart's ranges and coordinate
-// conversion but draws everything itself and takes no data source. Only what lies under the
-// rectangle being drawn is computed.
-class QMTraceView : public QMScatterChartView
+// dragging, which a drag inside it moves. Action: "selectAll:". It uses the scatter chart's ranges
+// and coordinate conversion but draws everything itself and takes no data source. Only what lies
+// under the rectangle being drawn is computed.
+class QMTraceView : public QMScatterChartView, public platform::Responder
 {
     Q_OBJECT
 
@@ -36,6 +37,8 @@ public:
     QMRange selectedRange() const { return m_selection; }
     void setSelectedRange(QMRange range);
     void selectAll();
+    // Every menu item is enabled.
+    bool validateMenuItem(QAction *item) override;
 
     // The index of the base call whose position lies nearest the view x (0 without bases).
     quint32 baseClosestToViewX(double x) const;

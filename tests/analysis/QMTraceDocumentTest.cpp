@@ -280,6 +280,8 @@ TEST_F(QMTraceDocumentTest, ClicksAndDragsMapToBases)
     QCoreApplication::sendEvent(port, &drag);
     QTest::mouseRelease(port, Qt::LeftButton, {}, at(8));
     EXPECT_EQ(view->selectedRange(), QMMakeRange(8, 5));
+    EXPECT_TRUE(view->performAction(QStringLiteral("selectAll:"), nullptr));
+    EXPECT_EQ(view->selectedRange(), QMMakeRange(0, 40));
 }
 
 TEST_F(QMTraceDocumentTest, OpensTheSelectedBasesAsASequence)
