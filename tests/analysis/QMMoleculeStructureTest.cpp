@@ -128,6 +128,30 @@ TEST_F(QMMoleculeStructureTest, ThePageShowsTheFilesExactText)
     EXPECT_GT(colours.size(), 20);
 }
 
+TEST_F(QMMoleculeStructureTest, TextThatLooksLikeScriptStaysText)
+{
+    if (!viewerInstalled())
+        GTEST_SKIP() << "the tools tree has no 3Dmol.js (npm could not fetch it when it was built)";
+    QFile original(Tripeptide);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = "REMARK \"); loadedText = 'hacked'; (\"\\ \\u0041 ${x} `\r\n"
+                             "REMARK </script><script>loadedText = 1</script>\x01\x85\xa0\n" +
+                             original.readAll();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tricky.pdb"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QMMoleculeStructureWindowController *window = open(path);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window->hasPassedMolecule(); }));
+    const std::optional<QVariant> received =
+        evaluate(window->webView(), QStringLiteral("loadedText"));
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(received->toString(), QString::fromLatin1(bytes));
+}
+
 TEST_F(QMMoleculeStructureTest, SaveAndRevertAreDisabled)
 {
     RecordingAlertPresenter alerts;

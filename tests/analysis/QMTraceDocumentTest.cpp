@@ -212,6 +212,39 @@ TEST_F(QMTraceDocumentTest, DrawsChannelsCallsConfidencesAndClippedRange)
     EXPECT_GT(countColor(image, QColor::fromHsvF(0.65f, 0.05f, 1), top, 12), 50);
 }
 
+TEST_F(QMTraceDocumentTest, WithoutConfidencesDrawsNumbersButNoProfile)
+{
+    // The profile's fill, near the top, with and without confidence data.
+    const auto profilePixels = [&](bool probabilities, QImage &image) {
+        ScfContent content;
+        content.bases = QByteArray("ACGTTGCAAC").repeated(4);
+        content.probabilities = probabilities;
+        QMTraceWindowController *window = open(write(QStringLiteral("read.scf"), makeScf(content)));
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return 0;
+        EXPECT_EQ(window->traceView()->trace()->hasConfidenceData(), probabilities);
+        image = render(window->traceView());
+        int pale = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                pale += pixel.red() > 200 && pixel.blue() - pixel.red() >= 3 &&
+                        std::abs(pixel.red() - pixel.green()) <= 3;
+            }
+        return pale;
+    };
+    QImage withConfidences, withoutConfidences;
+    const int with = profilePixels(true, withConfidences);
+    const int without = profilePixels(false, withoutConfidences);
+    EXPECT_GT(with, 100);
+    EXPECT_LT(without * 5, with);
+    // The grey of the base numbers 10, 20 and 30 stays.
+    EXPECT_GT(countColor(withoutConfidences, QColor::fromRgbF(0.5f, 0.5f, 0.5f),
+                         QRect(0, 0, withoutConfidences.width(), 14), 30),
+              10);
+}
+
 TEST_F(QMTraceDocumentTest, DrawsARealTraceFromDebian)
 {
     if (!QFileInfo::exists(DebianTrace))
