@@ -2,6 +2,7 @@
 
 #include "analysis/QMTraceView.h"
 #include "analysis/QMTraceWindowController.h"
+#include "app/QMAppController.h"
 #include "app/QMColorAdditions.h"
 #include "editors/QMSequenceDocument.h"
 #include "editors/QMSequenceView.h"
@@ -129,6 +130,22 @@ TEST_F(QMTraceDocumentTest, AbiUnderTheScfTypeIsReadByDetection)
     EXPECT_EQ(window->traceView()->trace()->numberOfBaseCalls(), 10u);
     // No cut-offs: nothing is preselected.
     EXPECT_EQ(window->traceView()->selectedRange(), QMMakeRange(0, 0));
+}
+
+TEST_F(QMTraceDocumentTest, TheFactoryOpensTracesOnly)
+{
+    QMAppController *application = QMAppController::sharedAppController();
+    ASSERT_NE(application, nullptr);
+    const QMTracePtr trace = QMTrace::traceWithData(makeScf({}));
+    ASSERT_NE(trace, nullptr);
+    const auto made = application->openUntitledTraceDocumentWithObject(trace, true, false, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto *window = qobject_cast<QMTraceWindowController *>(made->mainWindowController());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->traceView()->trace(), trace);
+    EXPECT_EQ(
+        application->makeUntitledTraceDocumentWithObject(std::make_shared<QMSequence>(), nullptr),
+        nullptr);
 }
 
 TEST_F(QMTraceDocumentTest, AnUnreadableFileFailsNamingIt)
