@@ -1,3 +1,5 @@
+#include "analysis/QMMoleculeStructureDocument.h"
+#include "analysis/QMTraceDocument.h"
 #include "app/QMAppController.h"
 #include "editors/QMSequenceDocument.h"
 #include "update/QMVersionCheckController.h"
@@ -6,11 +8,15 @@
 
 int main(int argc, char **argv)
 {
+    // The structure viewer's web views share the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // The desktop matches the windows to the installed entry, and so to its icon, by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarmelo.Tarmelo"));
     QMAppController controller;
     QMSequenceDocument::registerDocumentClass();
+    QMTraceDocument::registerDocumentClass();
+    QMMoleculeStructureDocument::registerDocumentClass();
     // Made at the end of launching, it schedules the automatic checks.
     controller.setVersionCheckHook(
         [] { QMVersionCheckController::defaultVersionCheckController(); });

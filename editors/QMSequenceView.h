@@ -147,7 +147,7 @@ public:
     quint32 insertionPoint() const { return m_selectionStartGap; }
     void setInsertionPoint(quint32 gap);
     bool hasSelection() const { return m_selectionStartGap != m_selectionEndGap; }
-    void selectFromGap(quint32 fromGap, quint32 toGap);
+    Q_INVOKABLE void selectFromGap(quint32 fromGap, quint32 toGap);
     void expandSelectionToGap(quint32 gap);
     bool selectionWordMode() const { return m_selectionWordMode; }
     bool selectionLineMode() const { return m_selectionLineMode; }

@@ -1,3 +1,5 @@
+#include "analysis/QMMoleculeStructureWindowController.h"
+#include "analysis/QMTraceWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
 #include "app/QMHelpWindowController.h"
@@ -51,9 +53,11 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
+        {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
         {QStringLiteral("SequenceSelector"), owner<QMSequenceSelector>()},
+        {QStringLiteral("Trace"), owner<QMTraceWindowController>()},
     };
     return table;
 }
@@ -86,6 +90,8 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
     QMSequenceWindowController::registerInterfaceClasses();
     QMAlignmentWindowController::registerInterfaceClasses();
     QMInterfaceClasses::registerInterfaceClasses();
+    QMTraceWindowController::registerInterfaceClasses();
+    QMMoleculeStructureWindowController::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
     const QDir folder(platform::Bundle::mainBundle().resourcePath() +
                       QStringLiteral("/interfaces"));

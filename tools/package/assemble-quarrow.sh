@@ -92,6 +92,9 @@ done
 # Hook of the analyses: their program wrappers and the REBASE data overlay.
 sh "$here/install-analysis-tools.sh" "$work"
 
+# The structure viewer's page script (npm's 3dmol) in share/jmol; left out without a network.
+sh "$here/install-3dmol.sh" "$work" "$(dirname "$dest")/npm-cache"
+
 # The front-end scripts, written by one awk pass. Program names are checked so that none
 # can change what a script does; each script finds the front-end from its own folder,
 # wherever the tree lies.
