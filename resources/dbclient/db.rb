@@ -10,6 +10,9 @@
 #   mrs.query@LOCATION DATABANK QUERY     "hitcount" and one "hit" context per hit
 #   ncb.blast@LOCATION DATABANK PROGRAM   the query residues on standard input; "hitcount"
 #                                         and one "hit" per hit with its "hsp" contexts
+# An "http:" or "https:" location is a database service (docs/database-service.md):
+#   SERVICE.list@URL                      one "database" context per databank
+#   SERVICE.info@URL DATABANK             and fetch, query and blast as above
 # A query is words, each matching any field, or FIELD:WORD for one field; a word ending in
 # "*" matches words that begin with it; OR and NOT join words, anything else must all match.
 #
@@ -17,6 +20,7 @@
 # On failure: "ERROR: <text>" on standard error and a non-zero exit status.
 
 require 'sqlite3'
+require_relative 'remote'
 
 module DatabaseClient
   class Failure < StandardError; end
@@ -24,6 +28,7 @@ module DatabaseClient
   MAX_HITS = 1000
   BLAST_PROGRAMS = %w[blastn blastp blastx tblastn tblastx].freeze
   BLAST_HIT_LIMIT = 50
+  METHODS = %w[list info fetch query blast].freeze
 
   # The three parts of an action string.
   Action = Struct.new(:service, :method, :location)
@@ -271,11 +276,15 @@ module DatabaseClient
     raise Failure, 'usage: db.rb ACTION [ARGUMENT...]' if argv.empty?
 
     action = action(argv[0])
-    case action.method
-    when 'info', 'fetch', 'query', 'blast' then local(action, argv.drop(1))
-    when 'list' then raise Failure, 'a local database location has no database list'
-    else raise Failure, "unknown action '#{action.method}'"
-    end
+    raise Failure, "unknown action '#{action.method}'" unless METHODS.include?(action.method)
+    return Remote.new(action.location).run(action.method, argv.drop(1)) if remote?(action.location)
+    raise Failure, 'a local database location has no database list' if action.method == 'list'
+
+    local(action, argv.drop(1))
+  end
+
+  def self.remote?(location)
+    location.to_s.match?(%r{\Ahttps?://}i)
   end
 
   def self.local(action, arguments)
