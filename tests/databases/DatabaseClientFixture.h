@@ -14,7 +14,6 @@
 #include "tools/QMCommandRunnerDelegate.h"
 #include "tools/QMQuarrowController.h"
 
-
 #include <gtest/gtest.h>
 
 inline const QString EmblFolder = QStringLiteral("/usr/share/EMBOSS/test/embl");
@@ -27,8 +26,10 @@ struct ProgramRun
     QString error;
 };
 
-inline ProgramRun run(const QString &program, const QStringList &arguments, const QString &directory,
-               const QMCommandRunner::Environment &environment = {}, const QByteArray &input = {})
+inline ProgramRun run(const QString &program, const QStringList &arguments,
+                      const QString &directory,
+                      const QMCommandRunner::Environment &environment = {},
+                      const QByteArray &input = {})
 {
     const auto runner = QMCommandRunner::create();
     runner->setCommandPath(program);

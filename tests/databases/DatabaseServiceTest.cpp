@@ -11,6 +11,7 @@
 #include "databases/QMMRSQuery.h"
 #include "databases/QMQueryDelegate.h"
 #include "platform/Clock.h"
+#include "platform/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,8 +76,7 @@ public:
             "service.json",
             QJsonDocument(QJsonObject{{"databases", databases}, {"delay", delay}}).toJson());
         m_process.start("ruby", {DATABASE_SERVICE_SCRIPT,
-                                 QMAppController::pathForResource("dbclient", QString()) +
-                                     "/db.rb",
+                                 QMAppController::pathForResource("dbclient", QString()) + "/db.rb",
                                  config});
         m_process.waitForStarted();
         QByteArray line;
@@ -101,12 +101,12 @@ private:
 
 QJsonObject served(const QString &id, const QString &package, const QJsonObject &info)
 {
-    return {{"id", id},
-            {"location",
-             QMNativeDatabase::dataDirectoryURLForPackageURL(QUrl::fromLocalFile(package))
-                 .toString(QUrl::FullyEncoded)},
-            {"databank", "database"},
-            {"info", info}};
+    return {
+        {"id", id},
+        {"location", QMNativeDatabase::dataDirectoryURLForPackageURL(QUrl::fromLocalFile(package))
+                         .toString(QUrl::FullyEncoded)},
+        {"databank", "database"},
+        {"info", info}};
 }
 
 std::shared_ptr<QMExternalDatabase> externalDatabase(const QString &url, const QString &id)
@@ -116,8 +116,7 @@ std::shared_ptr<QMExternalDatabase> externalDatabase(const QString &url, const Q
         links << QMDatabaseLink("mrs", method, QUrl(url), id, id);
     return std::make_shared<QMExternalDatabase>(
         std::nullopt, links, id,
-        QVariantMap{{"name", "EMBL"}, {"metadata", "true"}, {"homology", "true"}},
-        QDateTime());
+        QVariantMap{{"name", "EMBL"}, {"metadata", "true"}, {"homology", "true"}}, QDateTime());
 }
 
 struct HitText
@@ -142,8 +141,25 @@ QString reverseComplement(const QByteArray &bases)
 {
     QString out;
     for (auto it = bases.rbegin(); it != bases.rend(); ++it)
-        out += QChar(QByteArray("TGCA").at(QByteArray("ACGT").indexOf(char(QChar(*it).toUpper().toLatin1()))));
+        out += QChar(QByteArray("TGCA").at(
+            QByteArray("ACGT").indexOf(char(QChar(*it).toUpper().toLatin1()))));
     return out;
+}
+
+// Whether a client script for the location still runs (zombies do not count).
+bool clientRunning(const QString &location)
+{
+    for (const QFileInfo &process : QDir("/proc").entryInfoList(QDir::Dirs)) {
+        QFile commandLine(process.filePath() + "/cmdline");
+        QFile stat(process.filePath() + "/stat");
+        if (!commandLine.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray words = commandLine.readAll();
+        if (words.contains("db.rb") && words.contains(location.toUtf8()) &&
+            !stat.readAll().contains(") Z "))
+            return true;
+    }
+    return false;
 }
 
 class DatabaseServiceTest : public DatabaseClientTest
@@ -152,8 +168,12 @@ protected:
     QJsonArray servedDatabases() const
     {
         return {served("embl", emblPackage,
-                       {{"name", "EMBL"}, {"format", "embl"}, {"moltype", "DNA"},
-                        {"metadata", "true"}, {"homology", "true"}, {"fetch", "true"}}),
+                       {{"name", "EMBL"},
+                        {"format", "embl"},
+                        {"moltype", "DNA"},
+                        {"metadata", "true"},
+                        {"homology", "true"},
+                        {"fetch", "true"}}),
                 served("swiss", swissPackage,
                        {{"name", "Swiss-Prot"}, {"script", "sprot"}, {"moltype", "protein"}})};
     }
@@ -180,12 +200,14 @@ TEST(ExternalDatabaseTest, InformationAnswersTheDatabaseQuestions)
     }
     QMExternalDatabase database({}, "db");
     EXPECT_EQ(database.displayName(), "db");
-    for (const auto &[value, yes] : {std::pair{"true", true}, {"True", true}, {"yes", false},
-                                     {"1", false}}) {
+    for (const auto &[value, yes] :
+         {std::pair{"true", true}, {"True", true}, {"yes", false}, {"1", false}}) {
         database.setInfoDictionary({{"fetch", value}});
         EXPECT_EQ(database.supportsOperation(QMDatabaseOperationFetch), yes) << value;
     }
-    database.setInfoDictionary({{"format", "nonesuch"}, {"script", "genbank"}, {"entries", "42x"},
+    database.setInfoDictionary({{"format", "nonesuch"},
+                                {"script", "genbank"},
+                                {"entries", "42x"},
                                 {"raw_size", qint64(5000000000)}});
     ASSERT_TRUE(database.entryFormat());
     EXPECT_EQ(database.entryFormat()->identifier(), "gb");
@@ -199,10 +221,10 @@ TEST(ExternalDatabaseTest, StoredRecordsComeBack)
         {"Service", "mrs"},
         {"URI", "http://a.example/mrs"},
         {"URIs", QVariantMap{{"main", "http://b.example/mrs"}, {"blast", "http://c.example/b"}}},
-        {"Databases",
-         QVariantList{QVariantMap{{"Identifier", "embl"}, {"Enabled", true},
-                                  {"Info", QVariantMap{{"name", "EMBL"}}}},
-                      QVariantMap{{"Info", QVariantMap{}}}}}};
+        {"Databases", QVariantList{QVariantMap{{"Identifier", "embl"},
+                                               {"Enabled", true},
+                                               {"Info", QVariantMap{{"name", "EMBL"}}}},
+                                   QVariantMap{{"Info", QVariantMap{}}}}}};
     const auto service = QMDatabaseService::withPlist(record);
     EXPECT_EQ(service->displayName(), "Untitled");
     EXPECT_EQ(service->URLForMethod("list").toString(), "http://b.example/mrs");
@@ -236,8 +258,8 @@ TEST_F(DatabaseServiceTest, ServiceRefreshesItsListAndDatabasesTheirInformation)
     EXPECT_EQ(embl->entryFormat()->identifier(), "embl");
     EXPECT_TRUE(embl->entryMoleculeType()->isNucleicAcid());
     EXPECT_TRUE(embl->supportsOperation(QMDatabaseOperationBLAST));
-    EXPECT_FALSE(service.databaseWithIdentifier("swiss")->supportsOperation(
-        QMDatabaseOperationQuery));
+    EXPECT_FALSE(
+        service.databaseWithIdentifier("swiss")->supportsOperation(QMDatabaseOperationQuery));
     EXPECT_EQ(service.lastUpdate().toSecsSinceEpoch(), qint64(clock.seconds));
     EXPECT_GE(changes, 1);
 
@@ -266,6 +288,43 @@ TEST_F(DatabaseServiceTest, ServiceRefreshesItsListAndDatabasesTheirInformation)
     EXPECT_FALSE(embl->isUpdating());
 }
 
+TEST_F(DatabaseServiceTest, RegistryKeepsServicesAndForgetsDatabanksTheServiceDropped)
+{
+    const QUrl listURL = QUrl::fromLocalFile(packages->path("services/databases.plist"));
+    const auto storedIdentifiers = [&] {
+        QStringList found;
+        const QVariantMap list = platform::PropertyList::readFile(listURL.toLocalFile())->toMap();
+        for (const QVariant &service : list.value(QMDatabaseManagerExternalKey).toList())
+            for (const QVariant &database : service.toMap().value("Databases").toList())
+                found << database.toMap().value("Identifier").toString();
+        return found;
+    };
+    std::shared_ptr<QMExternalDatabase> embl;
+    {
+        LoopbackService loopback(*packages, servedDatabases());
+        QMDatabaseManager manager(listURL);
+        manager.addDatabaseService(std::make_shared<QMDatabaseService>(
+            "mrs", QVariantMap{{"main", loopback.url()}}, "Loopback"));
+        manager.startUpdatingDatabaseInfoIfNeeded();
+        const auto service = manager.objectInDatabaseServicesAtIndex(0);
+        ASSERT_TRUE(waitFor([&] { return !service->isUpdating(); }));
+        EXPECT_EQ(storedIdentifiers(), QStringList({"embl", "swiss"}));
+        embl = service->databaseWithIdentifier("embl");
+        EXPECT_EQ(manager.databaseWithUUID(embl->UUID()), embl);
+    }
+    QMDatabaseManager manager(listURL);
+    ASSERT_EQ(manager.countOfDatabaseServices(), 1);
+    const auto service = manager.objectInDatabaseServicesAtIndex(0);
+    ASSERT_EQ(service->databases().size(), 2);
+    EXPECT_EQ(service->databaseWithIdentifier("embl")->UUID(), embl->UUID());
+
+    LoopbackService fewer(*packages, {servedDatabases().at(0)});
+    service->setURLs({{"main", fewer.url()}});
+    ASSERT_TRUE(waitFor([&] { return !service->isUpdating(); }));
+    EXPECT_EQ(service->databases().size(), 1);
+    EXPECT_EQ(storedIdentifiers(), QStringList({"embl"}));
+}
+
 TEST_F(DatabaseServiceTest, QueriesGiveTheSameHitsFromThePackageAndFromTheService)
 {
     LoopbackService loopback(*packages, servedDatabases());
@@ -280,8 +339,9 @@ TEST_F(DatabaseServiceTest, QueriesGiveTheSameHitsFromThePackageAndFromTheServic
         EXPECT_EQ(query->totalHitCount(), quint32(query->hits().size()));
         results << mrsHits(*query);
         ASSERT_FALSE(results.last().isEmpty());
-        const auto rhodopsin = std::find_if(results.last().begin(), results.last().end(),
-                                            [](const HitText &hit) { return hit.identifier == "Z46957"; });
+        const auto rhodopsin =
+            std::find_if(results.last().begin(), results.last().end(),
+                         [](const HitText &hit) { return hit.identifier == "Z46957"; });
         ASSERT_NE(rhodopsin, results.last().end());
         EXPECT_TRUE(rhodopsin->description.contains("rhodopsin", Qt::CaseInsensitive));
         EXPECT_EQ(results.last().first().score, 100);
@@ -308,8 +368,8 @@ TEST_F(DatabaseServiceTest, BLASTSearchesGiveSegmentsWithAlignmentsAndLocations)
     minus->insertData(reverseComplement(part).toLatin1(), 0);
     minus->setName("minus");
     for (const std::shared_ptr<QMDatabase> &db :
-         {std::shared_ptr<QMDatabase>(native), std::shared_ptr<QMDatabase>(externalDatabase(
-                                                   loopback.url(), "embl"))}) {
+         {std::shared_ptr<QMDatabase>(native),
+          std::shared_ptr<QMDatabase>(externalDatabase(loopback.url(), "embl"))}) {
         SCOPED_TRACE(db->displayName().toStdString());
         const auto query = db->homologyQueryWithSequence(entry, "blastn");
         const Finish finish = runToEnd(*query);
@@ -347,21 +407,20 @@ TEST_F(DatabaseServiceTest, BLASTSearchesGiveSegmentsWithAlignmentsAndLocations)
 TEST_F(DatabaseServiceTest, ServiceSegmentsOutsideTheQueryOrTheHitAreDropped)
 {
     const auto hsp = [](int qfrom, int qto, int hfrom, int hto) {
-        return QJsonObject{{"qfrom", qfrom}, {"qto", qto}, {"hfrom", hfrom}, {"hto", hto},
-                           {"qseq", "ACGT"}, {"hseq", "ACGT"}, {"rscore", 8},
-                           {"bscore", 16.5}, {"evalue", "2e-3"}};
+        return QJsonObject{{"qfrom", qfrom}, {"qto", qto},     {"hfrom", hfrom},
+                           {"hto", hto},     {"qseq", "ACGT"}, {"hseq", "ACGT"},
+                           {"rscore", 8},    {"bscore", 16.5}, {"evalue", "2e-3"}};
     };
     QJsonObject canned = served("canned", emblPackage, {{"name", "Canned"}});
-    canned.insert("blast", QJsonObject{
-                               {"total", 1},
-                               {"hits", QJsonArray{QJsonObject{
-                                            {"id", "H1"},
-                                            {"description", "canned hit"},
-                                            {"length", 40},
-                                            {"hsps", QJsonArray{hsp(16, 13, 40, 37),
-                                                                hsp(14, 17, 1, 4),
-                                                                hsp(1, 4, 38, 41),
-                                                                hsp(0, 3, 1, 4)}}}}}});
+    canned.insert(
+        "blast",
+        QJsonObject{{"total", 1},
+                    {"hits", QJsonArray{QJsonObject{
+                                 {"id", "H1"},
+                                 {"description", "canned hit"},
+                                 {"length", 40},
+                                 {"hsps", QJsonArray{hsp(16, 13, 40, 37), hsp(14, 17, 1, 4),
+                                                     hsp(1, 4, 38, 41), hsp(0, 3, 1, 4)}}}}}});
     LoopbackService loopback(*packages, {canned});
     const auto sequence = std::make_shared<QMSequence>();
     sequence->insertData("ACGTACGTACGTACGT", 0);
@@ -415,7 +474,8 @@ TEST_F(DatabaseServiceTest, StoppedQueryEndsItsScriptAndIsAborted)
     ASSERT_TRUE(query->isRunning());
     QElapsedTimer timer;
     timer.start();
-    waitFor([] { return false; }, 1000);
+    ASSERT_TRUE(waitFor([&] { return clientRunning(slow.url()); }, 5000));
+    waitFor([] { return false; }, 500);
     query->stop();
     ASSERT_TRUE(waitFor([&] { return finish.finished; }, 10000));
     EXPECT_LT(timer.elapsed(), 10000);
@@ -423,4 +483,6 @@ TEST_F(DatabaseServiceTest, StoppedQueryEndsItsScriptAndIsAborted)
     EXPECT_TRUE(query->aborted());
     EXPECT_FALSE(finish.successfully);
     EXPECT_EQ(query->statusString(), "Matches for \"kinase\" in EMBL (aborted).");
+    EXPECT_TRUE(waitFor([&] { return !clientRunning(slow.url()); }, 5000))
+        << "the client script outlived its stopped query";
 }

@@ -21,8 +21,8 @@ struct UpdateCounter : QMQueryDelegate
 };
 
 // Feeds markup to a query as its own reader would, in small pieces.
-void feed(QMQuery &query, const QByteArray &markup, QStringConverter::Encoding encoding =
-                                                        QStringConverter::Latin1)
+void feed(QMQuery &query, const QByteArray &markup,
+          QStringConverter::Encoding encoding = QStringConverter::Latin1)
 {
     QMSpartanMarkupReader reader;
     reader.setCharacterEncoding(encoding);
@@ -175,10 +175,11 @@ TEST(QueryTest, ErrorTextsForTheUser)
 {
     const QMBLASTQuery blast;
     EXPECT_EQ(blast.improveErrorString("noise\nWARNING: : low complexity\n"), "low complexity");
-    EXPECT_EQ(blast.improveErrorString("ERROR: the database service cannot be reached\n"
-                                       "Socket connect to 127.0.0.1:1 failed: Connection refused\n"),
-              "the database service cannot be reached. Connection failed to 127.0.0.1:1 "
-              "(Connection refused)");
+    EXPECT_EQ(
+        blast.improveErrorString("ERROR: the database service cannot be reached\n"
+                                 "Socket connect to 127.0.0.1:1 failed: Connection refused\n"),
+        "the database service cannot be reached. Connection failed to 127.0.0.1:1 "
+        "(Connection refused)");
     EXPECT_EQ(blast.improveErrorString("something else\n"), "");
     const QMMRSQuery mrs;
     EXPECT_EQ(mrs.improveErrorString("\r\n\nERROR: no index\r\n"), "ERROR: no index");
