@@ -238,6 +238,36 @@ TEST(ExternalDatabaseTest, StoredRecordsComeBack)
     EXPECT_EQ(service->updateLink().actionString(), "mrs.list@http://b.example/mrs");
 }
 
+TEST(DatabaseServiceUnitTest, ListRecordsBecomeDatabasesWithLinksOfTheServiceURLs)
+{
+    QMDatabaseService service(
+        "mrs", {{"main", "http://a.example/mrs"}, {"blast", "http://b.example/bl"}}, "Example");
+    service.updateWithInformation({{{"id", "embl"}, {"name", "EMBL"}}, {{"name", "no id"}}});
+    ASSERT_EQ(service.databases().size(), 1);
+    const auto embl = service.databases().first();
+    for (const auto &[operation, action] :
+         {std::pair{QMDatabaseOperationInfo, "mrs.info@http://a.example/mrs"},
+          {QMDatabaseOperationQuery, "mrs.query@http://a.example/mrs"},
+          {QMDatabaseOperationFetch, "mrs.fetch@http://a.example/mrs"},
+          {QMDatabaseOperationBLAST, "mrs.blast@http://b.example/bl"}}) {
+        const auto link = embl->linkForOperation(operation);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->actionString(), action);
+        EXPECT_EQ(link->identifier(), "embl");
+    }
+    embl->setEnabled(false);
+    service.updateWithInformation({{{"id", "embl"}, {"version", "2"}}, {{"id", "sw"}}});
+    ASSERT_EQ(service.databases().size(), 2);
+    EXPECT_EQ(service.databases().first(), embl);
+    EXPECT_FALSE(embl->isEnabled());
+    EXPECT_EQ(embl->version(), "2");
+    EXPECT_EQ(embl->displayName(), "EMBL");
+    EXPECT_EQ(service.enabledDatabases().size(), 1);
+    service.updateWithInformation({{{"id", "sw"}}});
+    EXPECT_EQ(service.databases().size(), 1);
+    EXPECT_FALSE(service.databaseWithIdentifier("embl"));
+}
+
 TEST_F(DatabaseServiceTest, ServiceRefreshesItsListAndDatabasesTheirInformation)
 {
     ManualClock clock;
@@ -402,6 +432,28 @@ TEST_F(DatabaseServiceTest, BLASTSearchesGiveSegmentsWithAlignmentsAndLocations)
                       .arg(reverse->hits().size())
                       .arg(reverse->hits().size() == 1 ? "hit" : "hits", db->displayName()));
     }
+}
+
+TEST_F(DatabaseServiceTest, ValuesReachTheServiceAsTheirOwnPathSegmentsAndParameters)
+{
+    LoopbackService loopback(*packages, servedDatabases());
+    const auto remote = externalDatabase(loopback.url(), "embl");
+    const auto link = *remote->linkForOperation(QMDatabaseOperationFetch);
+    EXPECT_EQ(client(link, {"embl", "Z46957"}).output, fetch(database(emblPackage), "Z46957"));
+    for (const char *identifier : {"..", "../../databases", "Z46957?x=1#y", "a b+c"}) {
+        const ProgramRun result = client(link, {"embl", identifier});
+        EXPECT_NE(result.status, 0) << identifier;
+        EXPECT_TRUE(result.error.contains(QString("no entry '%1'").arg(identifier)))
+            << result.error.toStdString();
+    }
+    const auto query = remote->metadataQueryWithString("rhodopsin&q=kinase#");
+    ASSERT_TRUE(runToEnd(*query).successfully);
+    EXPECT_EQ(query->totalHitCount(), 0u);
+    // Only web locations are reached as services.
+    const ProgramRun other = clientWithArguments({"mrs.info@ftp://127.0.0.1/mrs", "embl"});
+    EXPECT_NE(other.status, 0);
+    EXPECT_TRUE(other.error.startsWith("ERROR: not a local database location"))
+        << other.error.toStdString();
 }
 
 TEST_F(DatabaseServiceTest, ServiceSegmentsOutsideTheQueryOrTheHitAreDropped)

@@ -53,8 +53,9 @@ server = WEBrick::HTTPServer.new(BindAddress: '127.0.0.1', Port: 0, AccessLog: [
                                  Logger: WEBrick::Log.new(File::NULL))
 server.mount_proc('/mrs/databases') do |request, response|
   response['Content-Type'] = 'application/json'
-  parts = request.path.delete_prefix('/mrs/databases').split('/').drop(1)
-              .map { |part| URI.decode_www_form_component(part.gsub('+', '%2B')) }
+  # The raw path, decoded segment by segment: an encoded "/" or ".." stays inside its segment.
+  parts = request.request_uri.path.delete_prefix('/mrs/databases').split('/', -1).drop(1)
+                 .map { |part| URI.decode_www_form_component(part.gsub('+', '%2B')) }
   begin
     body =
       if parts.empty?
