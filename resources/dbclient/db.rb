@@ -79,6 +79,17 @@ module DatabaseClient
                                                       replace: '?'))
   end
 
+  # A segment's place as a location when it lies within 1..length (any place from 1
+  # without a length), else nil; a start beyond the end is the minus strand.
+  def self.place(from, to, length)
+    from = Integer(from, exception: false)
+    to = Integer(to, exception: false)
+    return nil unless from && to && [from, to].min >= 1
+    return nil if length && [from, to].max > length
+
+    from <= to ? "#{from}..#{to}" : "complement(#{to}..#{from})"
+  end
+
   def self.emit(lines)
     $stdout.write(lines.map { |line| "#{line.b}\n" }.join)
   end
@@ -200,7 +211,7 @@ module DatabaseClient
         query.write(">query\n", residues.gsub(/\s+/, ''), "\n")
         query.close
         output = blast(query.path)
-        markup(output)
+        markup(output, residues.gsub(/\s+/, '').length)
       end
     end
 
@@ -225,7 +236,7 @@ module DatabaseClient
       raise Failure, "#{@program} cannot be run: #{e.message}"
     end
 
-    def markup(output)
+    def markup(output, query_length)
       hits = {}
       output.each_line do |line|
         title, length, qstart, qend, sstart, send_, qseq, sseq, score, bits, evalue =
@@ -235,9 +246,12 @@ module DatabaseClient
         id = title.split.first
 
         hit = (hits[id] ||= { length: length, hsps: [] })
-        hit[:hsps] << ['!hsp', ":qloc #{location(qstart, qend)}", ":hloc #{location(sstart, send_)}",
-                       ":qseq #{qseq}", ":hseq #{sseq}", ":rscore #{score}", ":bscore #{bits}",
-                       ":evalue #{evalue}", ';']
+        qloc = DatabaseClient.place(qstart, qend, query_length)
+        hloc = DatabaseClient.place(sstart, send_, Integer(length, exception: false))
+        next unless qloc && hloc
+
+        hit[:hsps] << ['!hsp', ":qloc #{qloc}", ":hloc #{hloc}", ":qseq #{qseq}", ":hseq #{sseq}",
+                       ":rscore #{score}", ":bscore #{bits}", ":evalue #{evalue}", ';']
       end
       lines = ['!hitcount', ":total #{hits.size}", ":included #{hits.size}", ';']
       describer = Describer.new(@folder, @name)
@@ -247,11 +261,6 @@ module DatabaseClient
                    ":length #{hit[:length]}", ":database #{@name}", *hit[:hsps].flatten, ';')
       end
       lines
-    end
-
-    def location(from, to)
-      from, to = Integer(from), Integer(to)
-      from <= to ? "#{from}..#{to}" : "complement(#{to}..#{from})"
     end
   end
 

@@ -88,11 +88,10 @@ module DatabaseClient
       lines
     end
 
-    # A segment pair whose places lie on the query and on the hit; nil otherwise. A start
-    # beyond the end is the minus strand.
+    # A segment pair whose places lie on the query and on the hit; nil otherwise.
     def segment(hsp, query_length, hit_length)
-      q = place(hsp['qfrom'], hsp['qto'], query_length)
-      h = place(hsp['hfrom'], hsp['hto'], hit_length.positive? ? hit_length : nil)
+      q = DatabaseClient.place(hsp['qfrom'], hsp['qto'], query_length)
+      h = DatabaseClient.place(hsp['hfrom'], hsp['hto'], hit_length.positive? ? hit_length : nil)
       return nil unless q && h
 
       ['!hsp', ":qloc #{q}", ":hloc #{h}",
@@ -101,15 +100,6 @@ module DatabaseClient
        ":rscore #{Integer(hsp['rscore'] || 0, exception: false).to_i}",
        ":bscore #{Float(hsp['bscore'] || 0, exception: false).to_f}",
        ":evalue #{Float(hsp['evalue'] || 0, exception: false).to_f}", ';']
-    end
-
-    def place(from, to, length)
-      from = Integer(from, exception: false)
-      to = Integer(to, exception: false)
-      return nil unless from && to && [from, to].min >= 1
-      return nil if length && [from, to].max > length
-
-      from <= to ? "#{from}..#{to}" : "complement(#{to}..#{from})"
     end
 
     def hitcount(result, hits)
