@@ -71,8 +71,7 @@ QMQuery::State QMQuery::state() const
     return succeeded() ? State::Succeeded : State::Failed;
 }
 
-bool QMQuery::configureClient(QMCommandRunner &runner, int operation,
-                              const QStringList &arguments)
+bool QMQuery::configureClient(QMCommandRunner &runner, int operation, const QStringList &arguments)
 {
     const auto link = m_database ? m_database->linkForOperation(operation) : std::nullopt;
     if (!link)
@@ -107,7 +106,14 @@ qint64 QMQuery::leadingInteger(const QString &value)
 {
     static const QRegularExpression integer(QStringLiteral("^\\s*([-+]?\\d+)"));
     const auto match = integer.match(value);
-    return match.hasMatch() ? match.captured(1).left(18).toLongLong() : 0;
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 number = match.captured(1).toLongLong(&ok);
+    if (ok)
+        return number;
+    return match.captured(1).startsWith(u'-') ? std::numeric_limits<qint64>::min()
+                                              : std::numeric_limits<qint64>::max();
 }
 
 void QMQuery::commandRunnerGotOutputData(QMCommandRunner *runner, const QByteArray &data)
@@ -128,6 +134,6 @@ void QMQuery::commandRunnerCommandEndedWithCode(QMCommandRunner *runner, int cod
         return;
     }
     const QString text = QString::fromUtf8(runner->errorData().value_or(QByteArray()));
-    m_delegate->queryFinished(this, false,
-                              platform::Error{runner->commandPath(), code, improveErrorString(text)});
+    m_delegate->queryFinished(
+        this, false, platform::Error{runner->commandPath(), code, improveErrorString(text)});
 }

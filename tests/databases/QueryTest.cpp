@@ -2,6 +2,7 @@
 #include "databases/QMBLASTHit.h"
 #include "databases/QMBLASTHitSegment.h"
 #include "databases/QMBLASTQuery.h"
+#include "databases/QMExternalDatabase.h"
 #include "databases/QMMRSHit.h"
 #include "databases/QMMRSQuery.h"
 #include "databases/QMQueryDelegate.h"
@@ -60,6 +61,8 @@ TEST(QueryTest, MRSMarkupGivesCountsAndHits)
     EXPECT_EQ(hit->queryRelevance(), 87);
     EXPECT_EQ(hit->databaseIdentifierOverride(), "swissprot");
     EXPECT_EQ(counter.updates, 2);
+    feed(query, "!hitcount\n:total 99999999999999999999999\n;\n");
+    EXPECT_EQ(query.totalHitCount(), UINT32_MAX);
     EXPECT_DOUBLE_EQ(query.progress(), 1.0 / 50);
 }
 
@@ -189,7 +192,23 @@ TEST(QueryTest, BLASTProgramFollowsTheMoleculeTypes)
 {
     const auto protein = residues("MKVLAAGIVGLLLAWSQ");
     protein->setMoleculeType(QMMoleculeType().proteinMoleculeType());
-    EXPECT_EQ(QMBLASTQuery::BLASTProgramForDatabase(nullptr, protein.get()), "blastn");
+    const auto nucleic = residues("ACGTACGTACGTACGT");
+    nucleic->setMoleculeType(QMMoleculeType().dnaMoleculeType());
+    QMExternalDatabase dna({}, "dna"), proteins({}, "proteins");
+    dna.setInfoDictionary({{"moltype", "DNA"}});
+    proteins.setInfoDictionary({{"moltype", "protein"}});
+    struct Case
+    {
+        const QMDatabase *database;
+        const QMSequence *sequence;
+        const char *program;
+    } cases[] = {{&dna, protein.get(), "tblastn"},
+                 {&dna, nucleic.get(), "blastn"},
+                 {&proteins, nucleic.get(), "blastx"},
+                 {&proteins, protein.get(), "blastp"},
+                 {nullptr, protein.get(), "blastn"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(QMBLASTQuery::BLASTProgramForDatabase(c.database, c.sequence), c.program);
     EXPECT_EQ(QMBLASTQuery::descriptionOfBLASTProgram("tblastn"), "protein sq., translated db.");
     EXPECT_EQ(QMBLASTQuery::descriptionOfBLASTProgram("psiblast"), "unknown sequence or database");
 }
