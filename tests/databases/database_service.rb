@@ -44,9 +44,34 @@ def run_client(client, database, method, *arguments, input: '')
   output
 end
 
-def hits(closed)
-  total = closed.find { |name, _| name == 'hitcount' }&.last&.fetch('total', '0').to_i
-  [total, closed]
+def parameters(request)
+  WEBrick::HTTPUtils.parse_query(request.query_string.to_s)
+end
+
+# A place as from and to, to before from on the minus strand.
+def ends(location)
+  numbers = location.scan(/\d+/).map(&:to_i)
+  location.start_with?('complement') ? numbers.reverse : numbers
+end
+
+# The client's BLAST markup as the service's answer: segments close before their hit.
+def blast_answer(output, id)
+  found = []
+  pending = []
+  parse(output).first.each do |name, values|
+    if name == 'hsp'
+      (qfrom, qto), (hfrom, hto) = ends(values['qloc']), ends(values['hloc'])
+      pending << { 'qfrom' => qfrom, 'qto' => qto, 'hfrom' => hfrom, 'hto' => hto,
+                   'qseq' => values['qseq'], 'hseq' => values['hseq'],
+                   'rscore' => values['rscore'].to_i, 'bscore' => values['bscore'].to_f,
+                   'evalue' => values['evalue'].to_f }
+    elsif name == 'hit'
+      found << { 'id' => values['identifier'], 'description' => values['description'],
+                 'length' => values['length'].to_i, 'database' => id, 'hsps' => pending }
+      pending = []
+    end
+  end
+  { 'total' => found.size, 'hits' => found }
 end
 
 server = WEBrick::HTTPServer.new(BindAddress: '127.0.0.1', Port: 0, AccessLog: [],
@@ -67,12 +92,13 @@ server.mount_proc('/mrs/databases') do |request, response|
         database['info']
       elsif parts[1] == 'search'
         sleep(delay)
-        closed, = parse(run_client(client, database, 'query', WEBrick::HTTPUtils.parse_query(request.query_string.to_s)['q'].to_s))
+        closed, = parse(run_client(client, database, 'query', parameters(request)['q'].to_s))
         found = closed.select { |name, _| name == 'hit' }.map do |_, hit|
           { 'id' => hit['identifier'], 'description' => hit['description'],
             'score' => hit['score'].to_i, 'database' => database['id'] }
         end
-        { 'total' => hits(closed).first, 'hits' => found }
+        count = closed.find { |name, _| name == 'hitcount' }
+        { 'total' => count ? count.last['total'].to_i : 0, 'hits' => found }
       elsif parts[1] == 'entries' && parts.size == 3
         response['Content-Type'] = 'text/plain'
         run_client(client, database, 'fetch', parts[2])
@@ -80,31 +106,9 @@ server.mount_proc('/mrs/databases') do |request, response|
         database['blast']
       elsif parts[1] == 'blast' && request.request_method == 'POST'
         sleep(delay)
-        output = run_client(client, database, 'blast', WEBrick::HTTPUtils.parse_query(request.query_string.to_s)['program'].to_s,
-                            input: request.body.to_s)
-        found = []
-        output.each_line.slice_when { |line| line.start_with?('!hit') }
-        closed, = parse(output)
-        # Segments close before their hit: gather them in order.
-        pending = []
-        closed.each do |name, values|
-          if name == 'hsp'
-            q = values['qloc'].scan(/\d+/).map(&:to_i)
-            h = values['hloc'].scan(/\d+/).map(&:to_i)
-            q.reverse! if values['qloc'].start_with?('complement')
-            h.reverse! if values['hloc'].start_with?('complement')
-            pending << { 'qfrom' => q[0], 'qto' => q[1], 'hfrom' => h[0], 'hto' => h[1],
-                         'qseq' => values['qseq'], 'hseq' => values['hseq'],
-                         'rscore' => values['rscore'].to_i, 'bscore' => values['bscore'].to_f,
-                         'evalue' => values['evalue'].to_f }
-          elsif name == 'hit'
-            found << { 'id' => values['identifier'], 'description' => values['description'],
-                       'length' => values['length'].to_i, 'database' => database['id'],
-                       'hsps' => pending }
-            pending = []
-          end
-        end
-        { 'total' => found.size, 'hits' => found }
+        program = parameters(request)['program'].to_s
+        blast_answer(run_client(client, database, 'blast', program, input: request.body.to_s),
+                     database['id'])
       else
         response.status = 404
         { 'error' => 'no such resource' }
