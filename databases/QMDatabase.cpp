@@ -1,6 +1,8 @@
 #include "databases/QMDatabase.h"
 
+#include "databases/QMBLASTQuery.h"
 #include "databases/QMDatabaseEntry.h"
+#include "databases/QMMRSQuery.h"
 
 #include "platform/NotificationCenter.h"
 
@@ -53,4 +55,15 @@ QString QMDatabase::simpleName() const
 std::shared_ptr<QMDatabaseEntry> QMDatabase::entryWithIdentifier(const QString &identifier)
 {
     return QMDatabaseEntry::entryWithIdentifier(identifier, shared_from_this());
+}
+
+std::unique_ptr<QMMRSQuery> QMDatabase::metadataQueryWithString(const QString &queryString)
+{
+    return std::make_unique<QMMRSQuery>(queryString, shared_from_this());
+}
+
+std::unique_ptr<QMBLASTQuery>
+QMDatabase::homologyQueryWithSequence(std::shared_ptr<QMSequence> sequence, const QString &program)
+{
+    return std::make_unique<QMBLASTQuery>(std::move(sequence), shared_from_this(), program);
 }

@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 
+class QMBLASTQuery;
 class QMDatabaseEntry;
 class QMFileFormat;
+class QMMRSQuery;
+class QMSequence;
 
 // Posted by a database's didChange, with the database (const QMDatabase *) as object and no
 // user info.
@@ -69,6 +72,10 @@ public:
     virtual bool isUpdating() const { return false; }
 
     std::shared_ptr<QMDatabaseEntry> entryWithIdentifier(const QString &identifier);
+    // Queries of this database; the caller starts them.
+    std::unique_ptr<QMMRSQuery> metadataQueryWithString(const QString &queryString);
+    std::unique_ptr<QMBLASTQuery> homologyQueryWithSequence(std::shared_ptr<QMSequence> sequence,
+                                                            const QString &program);
 
 private:
     const QMUUID m_uuid;

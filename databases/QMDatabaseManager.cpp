@@ -1,6 +1,8 @@
 #include "databases/QMDatabaseManager.h"
 
 #include "app/QMAppController.h"
+#include "databases/QMDatabaseService.h"
+#include "databases/QMExternalDatabase.h"
 
 #include "platform/PropertyList.h"
 
@@ -91,12 +93,16 @@ void QMDatabaseManager::noteNativeDatabaseSavedAtURL(const QUrl &packageURL)
 
 QList<std::shared_ptr<QMDatabase>> QMDatabaseManager::databaseEnumerator() const
 {
-    return {m_nativeDatabases.cbegin(), m_nativeDatabases.cend()};
+    QList<std::shared_ptr<QMDatabase>> all(m_nativeDatabases.cbegin(), m_nativeDatabases.cend());
+    for (const auto &service : m_databaseServices)
+        for (const auto &database : service->databases())
+            all.append(database);
+    return all;
 }
 
 std::shared_ptr<QMDatabase> QMDatabaseManager::databaseWithUUID(const QMUUID &uuid) const
 {
-    for (const auto &database : m_nativeDatabases)
+    for (const auto &database : databaseEnumerator())
         if (database->UUID() == uuid)
             return database;
     return nullptr;
@@ -121,6 +127,39 @@ void QMDatabaseManager::removeNativeDatabase(const std::shared_ptr<QMNativeDatab
     didChange();
 }
 
+void QMDatabaseManager::addDatabaseService(const std::shared_ptr<QMDatabaseService> &service)
+{
+    willChange();
+    if (service && !m_databaseServices.contains(service)) {
+        observe(service);
+        m_databaseServices.append(service);
+        sortDatabaseServices();
+    }
+    didChange();
+}
+
+void QMDatabaseManager::removeDatabaseService(const std::shared_ptr<QMDatabaseService> &service)
+{
+    willChange();
+    m_observations.erase(service.get());
+    m_databaseServices.removeAll(service);
+    didChange();
+}
+
+void QMDatabaseManager::startUpdatingDatabaseInfoIfNeeded()
+{
+    for (const auto &service : DatabaseServices(m_databaseServices))
+        service->startUpdateIfNeeded();
+}
+
+void QMDatabaseManager::databaseServiceChanged()
+{
+    willChange();
+    sortNativeDatabases();
+    sortDatabaseServices();
+    didChange();
+}
+
 void QMDatabaseManager::databaseChanged()
 {
     willChange();
@@ -133,6 +172,19 @@ void QMDatabaseManager::observe(const std::shared_ptr<QMNativeDatabase> &databas
     m_observations[database.get()] = platform::NotificationCenter::defaultCenter().addObserver(
         this, QMDatabaseChangedNotification, static_cast<const QMDatabase *>(database.get()),
         [this](const platform::Notification &) { databaseChanged(); });
+}
+
+void QMDatabaseManager::observe(const std::shared_ptr<QMDatabaseService> &service)
+{
+    m_observations[service.get()] = platform::NotificationCenter::defaultCenter().addObserver(
+        this, QMDatabaseServiceChangedNotification, static_cast<const void *>(service.get()),
+        [this](const platform::Notification &) { databaseServiceChanged(); });
+}
+
+void QMDatabaseManager::sortDatabaseServices()
+{
+    std::stable_sort(m_databaseServices.begin(), m_databaseServices.end(),
+                     [](const auto &a, const auto &b) { return a->compareName(*b) < 0; });
 }
 
 void QMDatabaseManager::sortNativeDatabases()
@@ -160,7 +212,12 @@ bool QMDatabaseManager::readFromDisk()
         m_nativeDatabases.append(database);
     }
     sortNativeDatabases();
-    m_databaseServiceRecords = list->value(QMDatabaseManagerExternalKey).toList();
+    m_databaseServices.clear();
+    for (const QVariant &record : list->value(QMDatabaseManagerExternalKey).toList()) {
+        std::shared_ptr<QMDatabaseService> service = QMDatabaseService::withPlist(record.toMap());
+        observe(service);
+        m_databaseServices.append(service);
+    }
     didRead();
     m_readSuccessfully = true;
     return true;
@@ -175,7 +232,10 @@ bool QMDatabaseManager::writeToDisk() const
     QVariantList native;
     for (const auto &database : m_nativeDatabases)
         native.append(database->plistRepresentation());
+    QVariantList external;
+    for (const auto &service : m_databaseServices)
+        external.append(service->plistRepresentation());
     const QVariantMap list{{QMDatabaseManagerNativeKey, native},
-                           {QMDatabaseManagerExternalKey, m_databaseServiceRecords}};
+                           {QMDatabaseManagerExternalKey, external}};
     return platform::PropertyList::writeXMLFile(list, path);
 }

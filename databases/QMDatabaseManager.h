@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+class QMDatabaseService;
+
 // Posted by the manager, with the manager as object and no user info, after it read its
 // list and after every change outside a change group.
 inline const QString QMDatabaseManagerDatabasesChangedNotification =
@@ -20,13 +22,15 @@ inline const QString QMDatabaseManagerNativeKey = QStringLiteral("Native");
 inline const QString QMDatabaseManagerExternalKey = QStringLiteral("External");
 
 // The registry of the user's databases, kept in "databases.plist" in the support folder:
-// the native packages, sorted by display name, and the records of the database services.
+// the native packages, sorted by display name, and the database services with their
+// databases.
 // Every change rewrites the file (atomically) and posts the manager's notification, once
 // per change group. Main thread only.
 class QMDatabaseManager
 {
 public:
     using NativeDatabases = QList<std::shared_ptr<QMNativeDatabase>>;
+    using DatabaseServices = QList<std::shared_ptr<QMDatabaseService>>;
 
     // Made on first use over the support folder's "databases.plist"; none without a
     // support folder (asked again on every call).
@@ -65,22 +69,34 @@ public:
     void addNativeDatabase(const std::shared_ptr<QMNativeDatabase> &database);
     void removeNativeDatabase(const std::shared_ptr<QMNativeDatabase> &database);
 
-    // The stored records of the database services, kept as read and written back unchanged.
-    const QVariantList &databaseServiceRecords() const { return m_databaseServiceRecords; }
+    // In file order until one is added or changes.
+    const DatabaseServices &databaseServices() const { return m_databaseServices; }
+    qsizetype countOfDatabaseServices() const { return m_databaseServices.size(); }
+    std::shared_ptr<QMDatabaseService> objectInDatabaseServicesAtIndex(qsizetype index) const
+    {
+        return m_databaseServices.at(index);
+    }
+    void addDatabaseService(const std::shared_ptr<QMDatabaseService> &service);
+    void removeDatabaseService(const std::shared_ptr<QMDatabaseService> &service);
+    // Every service refreshes its database list when it is stale.
+    void startUpdatingDatabaseInfoIfNeeded();
 
     void databaseChanged();
+    void databaseServiceChanged();
     // False when no list could be read; the lists then stay as they were.
     bool readFromDisk();
     bool writeToDisk() const;
 
 private:
     void observe(const std::shared_ptr<QMNativeDatabase> &database);
+    void observe(const std::shared_ptr<QMDatabaseService> &service);
     void sortNativeDatabases();
+    void sortDatabaseServices();
 
     const QUrl m_plistURL;
     bool m_readSuccessfully = false;
     NativeDatabases m_nativeDatabases;
-    QVariantList m_databaseServiceRecords;
+    DatabaseServices m_databaseServices;
     bool m_ignoreChanges = false;
-    std::map<const QMDatabase *, platform::ObserverToken> m_observations;
+    std::map<const void *, platform::ObserverToken> m_observations;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
@@ -9,7 +10,6 @@
 #include <QStringConverter>
 #include <QStringList>
 
-class QIODevice;
 class QMSpartanMarkupReader;
 
 using QMSpartanMarkupProperties = QMap<QString, QString>;

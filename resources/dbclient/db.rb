@@ -10,6 +10,9 @@
 #   mrs.query@LOCATION DATABANK QUERY     "hitcount" and one "hit" context per hit
 #   ncb.blast@LOCATION DATABANK PROGRAM   the query residues on standard input; "hitcount"
 #                                         and one "hit" per hit with its "hsp" contexts
+# An "http:" or "https:" location is a database service (docs/database-service.md):
+#   SERVICE.list@URL                      one "database" context per databank
+#   SERVICE.info@URL DATABANK             and fetch, query and blast as above
 # A query is words, each matching any field, or FIELD:WORD for one field; a word ending in
 # "*" matches words that begin with it; OR and NOT join words, anything else must all match.
 #
@@ -17,6 +20,7 @@
 # On failure: "ERROR: <text>" on standard error and a non-zero exit status.
 
 require 'sqlite3'
+require_relative 'remote'
 
 module DatabaseClient
   class Failure < StandardError; end
@@ -24,6 +28,7 @@ module DatabaseClient
   MAX_HITS = 1000
   BLAST_PROGRAMS = %w[blastn blastp blastx tblastn tblastx].freeze
   BLAST_HIT_LIMIT = 50
+  METHODS = %w[list info fetch query blast].freeze
 
   # The three parts of an action string.
   Action = Struct.new(:service, :method, :location)
@@ -72,6 +77,17 @@ module DatabaseClient
   def self.latin1_value(key, text)
     value(key, text.to_s.encode(Encoding::ISO_8859_1, invalid: :replace, undef: :replace,
                                                       replace: '?'))
+  end
+
+  # A segment's place as a location when it lies within 1..length (any place from 1
+  # without a length), else nil; a start beyond the end is the minus strand.
+  def self.place(from, to, length)
+    from = Integer(from, exception: false)
+    to = Integer(to, exception: false)
+    return nil unless from && to && [from, to].min >= 1
+    return nil if length && [from, to].max > length
+
+    from <= to ? "#{from}..#{to}" : "complement(#{to}..#{from})"
   end
 
   def self.emit(lines)
@@ -195,7 +211,7 @@ module DatabaseClient
         query.write(">query\n", residues.gsub(/\s+/, ''), "\n")
         query.close
         output = blast(query.path)
-        markup(output)
+        markup(output, residues.gsub(/\s+/, '').length)
       end
     end
 
@@ -220,7 +236,7 @@ module DatabaseClient
       raise Failure, "#{@program} cannot be run: #{e.message}"
     end
 
-    def markup(output)
+    def markup(output, query_length)
       hits = {}
       output.each_line do |line|
         title, length, qstart, qend, sstart, send_, qseq, sseq, score, bits, evalue =
@@ -230,9 +246,12 @@ module DatabaseClient
         id = title.split.first
 
         hit = (hits[id] ||= { length: length, hsps: [] })
-        hit[:hsps] << ['!hsp', ":qloc #{location(qstart, qend)}", ":hloc #{location(sstart, send_)}",
-                       ":qseq #{qseq}", ":hseq #{sseq}", ":rscore #{score}", ":bscore #{bits}",
-                       ":evalue #{evalue}", ';']
+        qloc = DatabaseClient.place(qstart, qend, query_length)
+        hloc = DatabaseClient.place(sstart, send_, Integer(length, exception: false))
+        next unless qloc && hloc
+
+        hit[:hsps] << ['!hsp', ":qloc #{qloc}", ":hloc #{hloc}", ":qseq #{qseq}", ":hseq #{sseq}",
+                       ":rscore #{score}", ":bscore #{bits}", ":evalue #{evalue}", ';']
       end
       lines = ['!hitcount', ":total #{hits.size}", ":included #{hits.size}", ';']
       describer = Describer.new(@folder, @name)
@@ -242,11 +261,6 @@ module DatabaseClient
                    ":length #{hit[:length]}", ":database #{@name}", *hit[:hsps].flatten, ';')
       end
       lines
-    end
-
-    def location(from, to)
-      from, to = Integer(from), Integer(to)
-      from <= to ? "#{from}..#{to}" : "complement(#{to}..#{from})"
     end
   end
 
@@ -271,11 +285,15 @@ module DatabaseClient
     raise Failure, 'usage: db.rb ACTION [ARGUMENT...]' if argv.empty?
 
     action = action(argv[0])
-    case action.method
-    when 'info', 'fetch', 'query', 'blast' then local(action, argv.drop(1))
-    when 'list' then raise Failure, 'a local database location has no database list'
-    else raise Failure, "unknown action '#{action.method}'"
-    end
+    raise Failure, "unknown action '#{action.method}'" unless METHODS.include?(action.method)
+    return Remote.new(action.location).run(action.method, argv.drop(1)) if remote?(action.location)
+    raise Failure, 'a local database location has no database list' if action.method == 'list'
+
+    local(action, argv.drop(1))
+  end
+
+  def self.remote?(location)
+    location.to_s.match?(%r{\Ahttps?://}i)
   end
 
   def self.local(action, arguments)

@@ -1,4 +1,5 @@
 #include "databases/QMDatabaseManager.h"
+#include "databases/QMDatabaseService.h"
 
 #include "PackageFixture.h"
 #include "support/QtPrinters.h"
@@ -53,12 +54,14 @@ TEST_F(QMDatabaseManagerTest, ListWithOnlyServicesIsUsedAndOneWithNeitherKeyIsRe
     writeList({{QMDatabaseManagerExternalKey, QVariantList{service}}});
     QMDatabaseManager withServices(listURL());
     EXPECT_TRUE(withServices.readSuccessfully());
-    EXPECT_EQ(withServices.databaseServiceRecords(), QVariantList{service});
+    ASSERT_EQ(withServices.countOfDatabaseServices(), 1);
+    EXPECT_EQ(withServices.objectInDatabaseServicesAtIndex(0)->displayName(), "EBI");
+    EXPECT_EQ(withServices.objectInDatabaseServicesAtIndex(0)->identifier(), "mrs");
 
     writeList({{"Other", 1}});
     QMDatabaseManager replaced(listURL());
     EXPECT_TRUE(replaced.readSuccessfully());
-    EXPECT_TRUE(replaced.databaseServiceRecords().isEmpty());
+    EXPECT_EQ(replaced.countOfDatabaseServices(), 0);
     EXPECT_EQ(replaced.countOfNativeDatabases(), 0);
     // Reading never writes.
     EXPECT_TRUE(storedList().contains("Other"));
@@ -84,7 +87,8 @@ TEST_F(QMDatabaseManagerTest, RegistrySavedAndReadBackInNameOrder)
     EXPECT_EQ(names(again), QStringList({"A genes", "b proteins", "Cores"}));
     EXPECT_EQ(again.objectInNativeDatabasesAtIndex(0)->UUID(), a->UUID());
     EXPECT_FALSE(again.objectInNativeDatabasesAtIndex(2)->isEnabled());
-    EXPECT_EQ(again.databaseServiceRecords(), QVariantList{service});
+    ASSERT_EQ(again.countOfDatabaseServices(), 1);
+    EXPECT_EQ(again.objectInDatabaseServicesAtIndex(0)->displayName(), "EBI");
     EXPECT_EQ(again.databaseWithUUID(b->UUID())->displayName(), "b proteins");
 
     // A renamed database moves to its new place, and the file follows.
