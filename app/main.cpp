@@ -1,4 +1,5 @@
 #include "app/QMAppController.h"
+#include "app/QMSequenceWindowAnalyses.h"
 #include "editors/QMSequenceDocument.h"
 #include "update/QMVersionCheckController.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarmelo.Tarmelo"));
     QMAppController controller;
     QMSequenceDocument::registerDocumentClass();
+    QMSequenceWindowAnalyses::registerCommands();
     // Made at the end of launching, it schedules the automatic checks.
     controller.setVersionCheckHook(
         [] { QMVersionCheckController::defaultVersionCheckController(); });

@@ -1,3 +1,5 @@
+#include "analysis/QMImageResultWindowController.h"
+#include "analysis/QMTextResultWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
 #include "app/QMHelpWindowController.h"
@@ -43,12 +45,18 @@ template <typename T> OwnerMaker owner()
 const std::map<QString, OwnerMaker> &owners()
 {
     static const std::map<QString, OwnerMaker> table{
+        {QStringLiteral("AnalysisStatus"), {}},
+        {QStringLiteral("BLASTMatchesTable"), {}},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
+        {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
+        {QStringLiteral("PatternSearchTable"), {}},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
+        {QStringLiteral("TandemRepeatsTable"), {}},
+        {QStringLiteral("TextResults"), owner<QMTextResultWindowController>()},
     };
     return table;
 }
@@ -79,8 +87,10 @@ QStringList customClasses(const QString &path)
 TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
 {
     QMSequenceWindowController::registerInterfaceClasses();
+    QMResultWindowController::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
-    const QDir folder(platform::Bundle::mainBundle().resourcePath() + QStringLiteral("/interfaces"));
+    const QDir folder(platform::Bundle::mainBundle().resourcePath() +
+                      QStringLiteral("/interfaces"));
     const QStringList files = folder.entryList({QStringLiteral("*.ui")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString &file : files) {
