@@ -21,7 +21,12 @@ public:
     void setImage(const QMPlotImage &image);
     float rotationOffset() const;
     void setRotationOffset(float rotationOffset);
-    QMImageView *imageView() const { return m_imageView; }
+    // Loads the window.
+    QMImageView *imageView()
+    {
+        window();
+        return m_imageView;
+    }
 
     void updateContents() override;
     // Zooms to the standard frame first.

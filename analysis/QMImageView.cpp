@@ -70,7 +70,7 @@ QSizeF QMImageView::optimalPrintSize() const
 
 QSizeF QMImageView::sizeWithRotation(float angle, float zoomFactor) const
 {
-    const QSizeF imageSize = m_image.isNull() ? QSizeF() : m_image.size();
+    const QSizeF imageSize = m_image.isNull() ? QSizeF(0, 0) : m_image.size();
     float a = std::fabs(angle);
     while (a >= 180)
         a -= 180;

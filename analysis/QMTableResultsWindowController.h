@@ -30,7 +30,12 @@ public:
     QMTableType tableType() const { return m_tableType; }
     const QMTable &table() const { return m_table; }
     void setTable(const QMTable &table);
-    QTableView *tableView() const { return m_tableView; }
+    // Loads the window.
+    QTableView *tableView()
+    {
+        window();
+        return m_tableView;
+    }
 
     void updateContents() override;
     void sequenceDidChange(const platform::Notification &notification) override;

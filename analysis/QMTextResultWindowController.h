@@ -16,7 +16,12 @@ public:
     QString defaultNibName() const override;
     QString text() const { return m_text; }
     void setText(const QString &text);
-    QPlainTextEdit *textView() const { return m_textView; }
+    // Loads the window.
+    QPlainTextEdit *textView()
+    {
+        window();
+        return m_textView;
+    }
 
     void updateContents() override;
     QWidget *printableViewWithPrintSize(const QSizeF &size) override;
