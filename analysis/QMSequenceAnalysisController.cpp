@@ -1,6 +1,7 @@
 #include "analysis/QMSequenceAnalysisController.h"
 
 #include "app/QMAppController.h"
+#include "platform/ReleaseLater.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -130,7 +131,10 @@ void QMSequenceAnalysisController::cancel()
         return;
     // After the button's click has been handled, so that the end of the run, which closes
     // the sheet, does not happen inside the button's own event.
-    QTimer::singleShot(0, this, [analyzer = m_analyzer] { analyzer->stop(); });
+    QTimer::singleShot(0, this, [weak = std::weak_ptr(m_analyzer)] {
+        if (const QMSequenceAnalyzerPtr analyzer = weak.lock())
+            analyzer->stop();
+    });
 }
 
 void QMSequenceAnalysisController::analysisWillEnd()
@@ -151,7 +155,7 @@ void QMSequenceAnalysisController::analysisDidEnd()
         return;
     m_active = false;
     // Let go after the current event: the notification is still being delivered to us.
-    QTimer::singleShot(0, [hold = std::move(m_selfHold)] {});
+    platform::releaseAfterCurrentEvent(std::move(m_selfHold));
 }
 
 QString QMSequenceAnalysisController::remainingTimeDescription(float portionComplete,
