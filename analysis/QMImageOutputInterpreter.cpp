@@ -7,8 +7,8 @@ std::shared_ptr<QMImageOutputInterpreter> QMImageOutputInterpreter::interpreter(
 
 QVariant QMImageOutputInterpreter::objectFromData(const QByteArray &data) const
 {
-    const QImage image = QImage::fromData(data);
+    const QMPlotImage image = QMPlotImage::fromData(data);
     if (image.isNull())
         return {};
-    return image;
+    return QVariant::fromValue(image);
 }

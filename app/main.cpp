@@ -1,6 +1,7 @@
 #include "analysis/QMMoleculeStructureDocument.h"
 #include "analysis/QMTraceDocument.h"
 #include "app/QMAppController.h"
+#include "app/QMSequenceWindowAnalyses.h"
 #include "editors/QMSequenceDocument.h"
 #include "update/QMVersionCheckController.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     QMSequenceDocument::registerDocumentClass();
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
+    QMSequenceWindowAnalyses::registerCommands();
     // Made at the end of launching, it schedules the automatic checks.
     controller.setVersionCheckHook(
         [] { QMVersionCheckController::defaultVersionCheckController(); });

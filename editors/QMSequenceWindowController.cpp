@@ -59,6 +59,20 @@ QMSequenceWindowController::QMSequenceWindowController() : m_lock(std::make_shar
     for (const auto &[name, handler] : actions)
         addAction(QString::fromLatin1(name),
                   [this, handler](QObject *sender) { (this->*handler)(sender); });
+    for (const auto &[name, handler] : windowActions())
+        addAction(name, [this, handler](QObject *sender) { handler(*this, sender); });
+}
+
+QList<std::pair<QString, QMSequenceWindowController::WindowAction>> &
+QMSequenceWindowController::windowActions()
+{
+    static QList<std::pair<QString, WindowAction>> actions;
+    return actions;
+}
+
+void QMSequenceWindowController::addWindowAction(const QString &action, WindowAction handler)
+{
+    windowActions().append({action, std::move(handler)});
 }
 
 QMSequenceWindowController::~QMSequenceWindowController()

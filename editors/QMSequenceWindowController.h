@@ -7,9 +7,11 @@
 #include "platform/NotificationCenter.h"
 
 #include <QComboBox>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Settings of the sequence editor that a new window takes from the user defaults (the font
@@ -52,6 +54,12 @@ public:
 
     // Makes the interface file's own view classes known to the interface loader.
     static void registerInterfaceClasses();
+
+    // An action that a library beside the editors (the analyses) performs for every sequence
+    // window made after; the application registers them at start-up.
+    using WindowAction =
+        std::function<void(QMSequenceWindowController &controller, QObject *sender)>;
+    static void addWindowAction(const QString &action, WindowAction handler);
 
     // "inspectionView" depends on "sequenceView"; then the base class's.
     static void registerDependentKeys(platform::DependentKeyTable &table);
@@ -99,6 +107,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QList<std::pair<QString, WindowAction>> &windowActions();
     void applyEditorDefaults();
     void lockForContent();
     void viewSequenceChanged();

@@ -1,6 +1,7 @@
 // Every analysis run through the analyzer with the real programs of the tools tree that
 // the build assembles from Debian's packages.
 #include "analysis/QMSequenceAnalyzer.h"
+#include "analysis/QMPlotImage.h"
 
 #include "AnalysisTestSupport.h"
 #include "analysis/QMTableOutputInterpreter.h"
@@ -274,7 +275,7 @@ TEST_F(QMAnalysesIntegrationTest, ProteinPlotAndStatistics)
         false, true, 9, "Eaa_properties.dat", "Eaa_hydropathy.dat",
         QMQuarrowController::sharedInstance().embossPlotFormatName());
     expectRun(plot);
-    const QImage image = plot.result().value<QImage>();
+    const QImage image = plot.result().value<QMPlotImage>().bitmap();
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 100);
 
@@ -368,7 +369,7 @@ TEST_F(QMAnalysesIntegrationTest, ConsensusAndDotPlot)
     ASSERT_TRUE(polydot.start());
     ASSERT_TRUE(waitUntil([&] { return !polydot.isRunning(); }));
     ASSERT_TRUE(polydot.wasSuccessful()) << polydot.error()->description.toStdString();
-    const QImage image = polydot.result().value<QImage>();
+    const QImage image = polydot.result().value<QMPlotImage>().bitmap();
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 100);
 }

@@ -72,8 +72,8 @@ TEST(QMImageOutputInterpreterTest, ReadsImagesAndRefusesText)
 
     const auto interpreter = QMImageOutputInterpreter::interpreter();
     const QVariant result = interpreter->objectFromData(png);
-    ASSERT_EQ(result.typeId(), QMetaType::QImage);
-    EXPECT_EQ(result.value<QImage>().size(), QSize(8, 4));
+    ASSERT_EQ(result.metaType(), QMImageOutputInterpreter::objectClass());
+    EXPECT_EQ(result.value<QMPlotImage>().size(), QSizeF(8, 4));
     EXPECT_FALSE(interpreter->objectFromData("Created polydot.1.png\n").isValid());
     EXPECT_FALSE(interpreter->objectFromData(QByteArray()).isValid());
 }

@@ -367,7 +367,8 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
     for (QAction *menu : bar->actions())
         titles.append(menu->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                   QStringLiteral("&Alignment"), QStringLiteral("&Tools"),
+                                   QStringLiteral("&Alignment"), QStringLiteral("&Sequence"),
+                                   QStringLiteral("&Tools"),
                                    QStringLiteral("&Help")}));
     QStringList actions;
     for (QAction *item : bar->actions().first()->menu()->actions())

@@ -1,4 +1,6 @@
+#include "analysis/QMImageResultWindowController.h"
 #include "analysis/QMMoleculeStructureWindowController.h"
+#include "analysis/QMTextResultWindowController.h"
 #include "analysis/QMTraceWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
@@ -49,14 +51,20 @@ const std::map<QString, OwnerMaker> &owners()
 {
     static const std::map<QString, OwnerMaker> table{
         {QStringLiteral("Alignment"), owner<QMAlignmentWindowController>()},
+        {QStringLiteral("AnalysisStatus"), {}},
+        {QStringLiteral("BLASTMatchesTable"), {}},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
+        {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
+        {QStringLiteral("PatternSearchTable"), {}},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
         {QStringLiteral("SequenceSelector"), owner<QMSequenceSelector>()},
+        {QStringLiteral("TandemRepeatsTable"), {}},
+        {QStringLiteral("TextResults"), owner<QMTextResultWindowController>()},
         {QStringLiteral("Trace"), owner<QMTraceWindowController>()},
     };
     return table;
@@ -92,6 +100,7 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
     QMInterfaceClasses::registerInterfaceClasses();
     QMTraceWindowController::registerInterfaceClasses();
     QMMoleculeStructureWindowController::registerInterfaceClasses();
+    QMResultWindowController::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
     const QDir folder(platform::Bundle::mainBundle().resourcePath() +
                       QStringLiteral("/interfaces"));
