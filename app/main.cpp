@@ -1,4 +1,6 @@
 #include "app/QMAppController.h"
+#include "editors/QMFeatureTableInspector.h"
+#include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceDocument.h"
 #include "update/QMVersionCheckController.h"
 
@@ -11,6 +13,12 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarmelo.Tarmelo"));
     QMAppController controller;
     QMSequenceDocument::registerDocumentClass();
+    controller.setInspectorToggle(
+        QStringLiteral("toggleFeatureTableInspector:"),
+        [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });
+    controller.setInspectorToggle(QStringLiteral("toggleOutlineInspector:"), [](QObject *sender) {
+        QMOutlineInspector::sharedInstance()->toggle(sender);
+    });
     // Made at the end of launching, it schedules the automatic checks.
     controller.setVersionCheckHook(
         [] { QMVersionCheckController::defaultVersionCheckController(); });

@@ -367,7 +367,8 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
     for (QAction *menu : bar->actions())
         titles.append(menu->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
-                                   QStringLiteral("&Tools"), QStringLiteral("&Help")}));
+                                   QStringLiteral("&Tools"), QStringLiteral("&Window"),
+                                   QStringLiteral("&Help")}));
     QStringList actions;
     for (QAction *item : bar->actions().first()->menu()->actions())
         actions.append(item->property("action").toString());

@@ -2,6 +2,8 @@
 #include "app/QMDocument.h"
 #include "app/QMHelpWindowController.h"
 #include "app/QMPreferencesWindowController.h"
+#include "editors/QMFeatureTableInspector.h"
+#include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMSequence.h"
 #include "platform/Bundle.h"
@@ -45,6 +47,8 @@ const std::map<QString, OwnerMaker> &owners()
     static const std::map<QString, OwnerMaker> table{
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
+        {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
+        {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
