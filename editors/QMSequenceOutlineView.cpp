@@ -354,12 +354,16 @@ void QMSequenceOutlineView::drawChart(QPainter &painter)
     const QRectF area = currentDrawRect();
     const double from = plotXForViewX(area.left()) - 1;
     const double to = plotXForViewX(area.right()) + 1;
+    const LabelStyle style = labelStyle();
     for (qsizetype i = 0; i < m_features.size(); ++i) {
-        const QMLocationPtr location = m_features.at(i)->location();
-        const QMRange span = location ? location->spanInSequence(nullptr) : QMNotFoundRange;
-        if (span.location != QMNotFound && (span.end() < from || span.location > to))
+        const FeatureGeometry &g = m_featureGeometry[size_t(i)];
+        const auto outside = [from, to](QMRange span) {
+            return span.location == QMNotFound || span.end() < from || span.location > to;
+        };
+        // A feature without a lane has its elements on the axis, wherever they are.
+        if ((g.upperLane != 0 || g.lowerLane != 0) && outside(g.upperSpan) && outside(g.lowerSpan))
             continue;
-        drawFeatureAtIndex(painter, i);
+        drawFeatureAtIndex(painter, i, style);
     }
 }
 
@@ -389,12 +393,13 @@ void QMSequenceOutlineView::drawStrandArrows(QPainter &painter) const
     painter.drawPath(path);
 }
 
-void QMSequenceOutlineView::drawFeatureAtIndex(QPainter &painter, qsizetype index) const
+void QMSequenceOutlineView::drawFeatureAtIndex(QPainter &painter, qsizetype index,
+                                               const LabelStyle &style) const
 {
     const QMFeature &feature = *m_features.at(index);
     const FeatureGeometry &geometry = m_featureGeometry[size_t(index)];
     if (geometry.upperLane != 0 || geometry.lowerLane != 0)
-        drawLabelForFeature(painter, feature, geometry);
+        drawLabelForFeature(painter, feature, geometry, style);
     const QMLocationPtr location = feature.location();
     if (!location)
         return;
@@ -443,6 +448,13 @@ void QMSequenceOutlineView::drawSublocation(QPainter &painter, const QMSublocati
 {
     const double lo = viewXForPlotX(leftEnd(element));
     const double hi = viewXForPlotX(rightEnd(element));
+    painter.setPen(QPen(lineColor(), lineThickness()));
+    if (element.startModifier() == QMSublocation::NoModifier &&
+        element.endModifier() == QMSublocation::NoModifier) {
+        const double top = viewYForPlotY(y + 0.2), bottom = viewYForPlotY(y - 0.2);
+        painter.drawRect(QRectF(lo, std::min(top, bottom), hi - lo, std::abs(top - bottom)));
+        return;
+    }
     const double top = viewYForPlotY(y + 0.2), upper = viewYForPlotY(y + 0.1);
     const double middle = viewYForPlotY(y), lower = viewYForPlotY(y - 0.1);
     const double bottom = viewYForPlotY(y - 0.2);
@@ -468,16 +480,19 @@ void QMSequenceOutlineView::drawSublocation(QPainter &painter, const QMSublocati
         path.lineTo(lo + jut, upper);
     }
     path.closeSubpath();
-    painter.setPen(QPen(lineColor(), lineThickness()));
     painter.drawPath(path);
 }
 
-QFont QMSequenceOutlineView::labelFont() const
+QMSequenceOutlineView::LabelStyle QMSequenceOutlineView::labelStyle() const
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    LabelStyle style;
+    style.font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     const double scale = yScale();
-    font.setPointSizeF(std::max(1.0, 0.08 * scale + std::log2(std::max(scale, 1.0))));
-    return font;
+    style.font.setPointSizeF(std::max(1.0, 0.08 * scale + std::log2(std::max(scale, 1.0))));
+    const QFontMetricsF metrics(style.font);
+    style.height = metrics.height();
+    style.minimumWidth = metrics.horizontalAdvance(QChar(0x2026));
+    return style;
 }
 
 QMSequenceOutlineView::LabelPlacement
@@ -512,23 +527,24 @@ QMSequenceOutlineView::labelPlacement(const FeatureGeometry &geometry) const
 }
 
 void QMSequenceOutlineView::drawLabelForFeature(QPainter &painter, const QMFeature &feature,
-                                                const FeatureGeometry &geometry) const
+                                                const FeatureGeometry &geometry,
+                                                const LabelStyle &style) const
 {
     const LabelPlacement placement = labelPlacement(geometry);
     const double left = viewXForPlotX(placement.left);
-    const double right = viewXForPlotX(placement.right);
+    const double width = viewXForPlotX(placement.right) - left;
+    if (width < style.minimumWidth)
+        return;
     const double centre = viewYForPlotY(placement.y);
-    const QFont font = labelFont();
-    const QFontMetricsF metrics(font);
-    const double h = metrics.height();
+    const double h = style.height;
     const QString text =
-        metrics.elidedText(feature.displayName(), Qt::ElideRight, std::max(0.0, right - left));
+        QFontMetricsF(style.font).elidedText(feature.displayName(), Qt::ElideRight, width);
     painter.save();
     // View y runs upwards; the text is drawn upright from the box's visual top.
     painter.translate(left, centre + h / 2);
     painter.scale(1, -1);
-    painter.setFont(font);
+    painter.setFont(style.font);
     painter.setPen(textColor().isValid() ? textColor() : QColor(Qt::black));
-    painter.drawText(QRectF(0, 0, right - left, h), Qt::AlignHCenter | Qt::AlignTop, text);
+    painter.drawText(QRectF(0, 0, width, h), Qt::AlignHCenter | Qt::AlignTop, text);
     painter.restore();
 }

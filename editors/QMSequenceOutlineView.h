@@ -106,14 +106,22 @@ private:
     quint32 length() const;
     bool tryStepSizeWithLargestLabelIndex(quint32 step, quint32 largestIndex) const;
     void drawStrandArrows(QPainter &painter) const;
-    void drawFeatureAtIndex(QPainter &painter, qsizetype index) const;
+    // The label font of one drawing pass, measured once.
+    struct LabelStyle
+    {
+        QFont font;
+        double height = 0;
+        // Narrower room shows not even an ellipsis: the label is left out.
+        double minimumWidth = 0;
+    };
+    LabelStyle labelStyle() const;
+    void drawFeatureAtIndex(QPainter &painter, qsizetype index, const LabelStyle &style) const;
     void drawConnection(QPainter &painter, const QMSublocation &p, double y1,
                         const QMSublocation &q, double y2) const;
     void drawSublocation(QPainter &painter, const QMSublocation &element, double y) const;
     LabelPlacement labelPlacement(const FeatureGeometry &geometry) const;
     void drawLabelForFeature(QPainter &painter, const QMFeature &feature,
-                             const FeatureGeometry &geometry) const;
-    QFont labelFont() const;
+                             const FeatureGeometry &geometry, const LabelStyle &style) const;
 
     std::shared_ptr<QMSequence> m_sequence;
     platform::ObserverToken m_observation;
