@@ -1,8 +1,11 @@
 #include "editors/QMInspector.h"
 
+#include "platform/ActionDispatcher.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -111,6 +114,14 @@ void QMInspector::windowDidLoad()
 {
     QWidget *panel = window();
     panel->setWindowFlag(Qt::Tool);
+    // A panel has no menu bar: its undo and redo keys act on the inspected window's stack.
+    for (const auto &[keys, action] : {std::pair{QKeySequence::Undo, QStringLiteral("undo:")},
+                                       std::pair{QKeySequence::Redo, QStringLiteral("redo:")}}) {
+        auto *shortcut = new QShortcut(keys, panel);
+        connect(shortcut, &QShortcut::activated, this, [shortcut, action] {
+            platform::ActionDispatcher::shared().sendAction(action, shortcut);
+        });
+    }
 }
 
 bool QMInspector::eventFilter(QObject *watched, QEvent *event)

@@ -70,6 +70,8 @@ public:
     const FeatureGeometry &geometryAtIndex(qsizetype index);
     quint32 maxUpperPos();
     quint32 maxLowerPos();
+    // Whether the sequence changed since the lanes were last packed.
+    bool needsLayout() const { return m_layoutStale; }
     // Packs the lanes now, from scratch.
     void calculateFeatureGeometry();
 

@@ -7,6 +7,7 @@
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMFeatureQualifier.h"
 #include "model/QMLocation.h"
+#include "platform/ActionDispatcher.h"
 #include "platform/UndoManager.h"
 #include "support/RecordingAlertPresenter.h"
 
@@ -175,7 +176,9 @@ TEST_F(QMFeatureTableInspectorTest, AddingAndRemovingFeaturesIsUndoable)
     inspector->removeSelectedFeature();
     EXPECT_EQ(sequence()->countOfFeatures(), 4u) << "nothing selected: only a beep";
 
-    undoManager().undo();
+    // Undo chosen in the panel acts on the document.
+    ASSERT_TRUE(platform::ActionDispatcher::shared().sendAction(QStringLiteral("undo:"),
+                                                                inspector->window()));
     EXPECT_EQ(keys(), QStringList({"gene", "CDS", "misc_feature", "misc_binding", "misc_feature"}));
     EXPECT_EQ(inspector->featuresTableView()->model()->rowCount(), 5);
     undoManager().undo();

@@ -94,7 +94,9 @@ TEST_F(QMSequenceOutlineViewTest, FeatureChangesRelayoutOncePerEventAndNotWhileH
     sequence->objectInFeaturesAtIndex(2)->setLocation(
         QMLocation::locationWithDescriptor(QStringLiteral("18..25")));
     sequence->insertObjectInFeaturesAtIndex(feature("gene", "1..3"), 0);
+    EXPECT_TRUE(view.needsLayout()) << "packed when the event ends, not per change";
     QApplication::processEvents();
+    EXPECT_FALSE(view.needsLayout());
     EXPECT_EQ(view.features().size(), 7);
     EXPECT_EQ(view.geometryAtIndex(3).upperLane, 3u) << "18..25 meets both lower lanes";
     EXPECT_EQ(view.maxUpperPos(), 3u);
@@ -102,7 +104,9 @@ TEST_F(QMSequenceOutlineViewTest, FeatureChangesRelayoutOncePerEventAndNotWhileH
     view.hide();
     sequence->removeObjectFromFeaturesAtIndex(0);
     QApplication::processEvents();
+    EXPECT_TRUE(view.needsLayout()) << "a hidden map packs nothing";
     view.show();
+    EXPECT_FALSE(view.needsLayout());
     EXPECT_EQ(view.features().size(), 6);
 }
 
