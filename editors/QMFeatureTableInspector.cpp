@@ -387,24 +387,37 @@ void QMFeatureTableInspector::editSetting(QTreeWidgetItem *item)
 
 void QMFeatureTableInspector::settingChanged(QTreeWidgetItem *item, int column)
 {
-    if (!m_rebuildingSettings && column == ValueColumn)
-        setSettingValue(item, item->text(ValueColumn));
+    if (m_rebuildingSettings || column != ValueColumn)
+        return;
+    // The edit rebuilds the outline, which must not happen while the outline is still
+    // telling of the item's change.
+    QMetaObject::invokeMethod(
+        this,
+        [this, type = itemType(item), name = itemName(item), text = item->text(ValueColumn)] {
+            commitSetting(type, name, text);
+        },
+        Qt::QueuedConnection);
 }
 
 void QMFeatureTableInspector::setSettingValue(QTreeWidgetItem *item, const QString &text)
 {
+    if (item)
+        commitSetting(itemType(item), itemName(item), text);
+}
+
+void QMFeatureTableInspector::commitSetting(const QString &type, const QString &name,
+                                            const QString &text)
+{
     const QMFeaturePtr feature = selectedFeature();
-    if (!feature || !item)
+    if (!feature)
         return;
-    if (itemType(item) == LocationType)
+    if (type == LocationType)
         setLocationText(*feature, text);
-    else if (itemType(item) == QualifierType)
-        setQualifierText(*feature, itemName(item), text);
+    else if (type == QualifierType)
+        setQualifierText(*feature, name, text);
     else
         return;
-    // The edit rebuilds the outline; do it after the editor has let go of the item.
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    update();
 }
 
 void QMFeatureTableInspector::setLocationText(QMFeature &feature, const QString &text)

@@ -82,6 +82,7 @@ protected:
 private:
     void sequenceChanged(const platform::Notification &notification);
     void settingChanged(QTreeWidgetItem *item, int column);
+    void commitSetting(const QString &type, const QString &name, const QString &text);
     void editSetting(QTreeWidgetItem *item);
     void setLocationText(QMFeature &feature, const QString &text);
     void setQualifierText(QMFeature &feature, const QString &name, const QString &text);

@@ -229,6 +229,13 @@ TEST_F(QMFeatureTableInspectorTest, LocationEditsKeepWhatWasTyped)
     EXPECT_EQ(setting(QStringLiteral("location"), QStringLiteral("location"))->text(1),
               QStringLiteral("5..x"));
 
+    // Typed into the outline's field, as the user does.
+    setting(QStringLiteral("location"), QStringLiteral("location"))
+        ->setText(1, QStringLiteral("6..15"));
+    endEvent();
+    EXPECT_EQ(cds->location()->descriptor(), QStringLiteral("6..15"));
+
+    undoManager().undo();
     undoManager().undo();
     EXPECT_EQ(cds->location()->descriptor(), QStringLiteral("join(5..9,12..15)"));
     undoManager().undo();
