@@ -120,6 +120,14 @@ public:
         m_checkForNewAppVersionHook = std::move(hook);
     }
 
+    // What "toggleFeatureTableInspector:", "toggleOutlineInspector:",
+    // "togglePropertiesInspector:" and "toggleViewSettingsInspector:" run: the editors set
+    // them. An item whose toggle is not set (or set empty) is off.
+    void setInspectorToggle(const QString &action, std::function<void(QObject *)> toggle)
+    {
+        m_inspectorToggles.insert(action, std::move(toggle));
+    }
+
     // Where the next document window's top left goes; (0, 0) leaves it where its interface
     // file puts it.
     QPoint nextDocumentWindowLocation() const { return m_nextDocumentWindowLocation; }
@@ -254,6 +262,7 @@ private:
     std::function<void()> m_readMeHook;
     std::function<void()> m_versionCheckHook;
     std::function<void()> m_checkForNewAppVersionHook;
+    QHash<QString, std::function<void(QObject *)>> m_inspectorToggles;
     platform::WidgetAlertPresenter m_alertPresenter;
     QPointer<QWidget> m_applicationWindow;
     QMetaObject::Connection m_mainWindowObservation;

@@ -28,6 +28,9 @@ namespace {
 
 const QString SequenceDocumentClassName = QStringLiteral("QMSequenceDocument");
 const QString ShowEMBOSSMenuAction = QStringLiteral("showEMBOSSMenu:");
+const QStringList InspectorToggleActions = {
+    QStringLiteral("toggleFeatureTableInspector:"), QStringLiteral("toggleOutlineInspector:"),
+    QStringLiteral("togglePropertiesInspector:"), QStringLiteral("toggleViewSettingsInspector:")};
 const QString LaunchEMBOSSToolAction = QStringLiteral("launchEMBOSSTool:");
 const QString EMBOSSLauncherName = QStringLiteral("embosslauncher");
 // An EMBOSS submenu of no more items has not been filled yet.
@@ -125,6 +128,12 @@ void QMAppController::registerMenuActions()
     for (const auto &[name, handler] : actions)
         addAction(QString::fromLatin1(name),
                   [this, handler](QObject *sender) { (this->*handler)(sender); });
+    for (const QString &toggle : InspectorToggleActions) {
+        addAction(toggle, [this, toggle](QObject *sender) {
+            if (const auto run = m_inspectorToggles.value(toggle))
+                run(sender);
+        });
+    }
 }
 
 // Documents
@@ -478,6 +487,8 @@ bool QMAppController::validateMenuItem(QAction *item)
     const QString action = platform::ActionDispatcher::actionName(item);
     if (action == u"checkForNewAppVersion:")
         return bool(m_checkForNewAppVersionHook);
+    if (InspectorToggleActions.contains(action))
+        return bool(m_inspectorToggles.value(action));
     const QMQuarrowController &tools = QMQuarrowController::sharedInstance();
     if (action == u"showHelp:") {
         const int tag = platform::ActionDispatcher::tag(item);

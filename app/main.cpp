@@ -2,6 +2,8 @@
 #include "analysis/QMTraceDocument.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceWindowAnalyses.h"
+#include "editors/QMFeatureTableInspector.h"
+#include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceDocument.h"
 #include "update/QMVersionCheckController.h"
 
@@ -19,6 +21,12 @@ int main(int argc, char **argv)
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
+    controller.setInspectorToggle(
+        QStringLiteral("toggleFeatureTableInspector:"),
+        [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });
+    controller.setInspectorToggle(QStringLiteral("toggleOutlineInspector:"), [](QObject *sender) {
+        QMOutlineInspector::sharedInstance()->toggle(sender);
+    });
     // Made at the end of launching, it schedules the automatic checks.
     controller.setVersionCheckHook(
         [] { QMVersionCheckController::defaultVersionCheckController(); });

@@ -2,6 +2,7 @@
 
 #include "app/QMPreferencesWindowController.h"
 #include "editors/QMMoleculeTypePopUp.h"
+#include "editors/QMSequenceOutlineView.h"
 #include "editors/QMSequenceView.h"
 #include "model/QMSequence.h"
 #include "platform/ActionDispatcher.h"
@@ -90,6 +91,9 @@ void QMSequenceWindowController::registerInterfaceClasses()
 {
     if (!platform::WidgetFactory::isRegistered(QStringLiteral("QMSequenceView")))
         platform::WidgetFactory::registerClass<QMSequenceView>(QStringLiteral("QMSequenceView"));
+    if (!platform::WidgetFactory::isRegistered(QStringLiteral("QMSequenceOutlineView")))
+        platform::WidgetFactory::registerClass<QMSequenceOutlineView>(
+            QStringLiteral("QMSequenceOutlineView"));
 }
 
 void QMSequenceWindowController::registerDependentKeys(platform::DependentKeyTable &table)

@@ -158,6 +158,20 @@ TEST_F(QMAppControllerMenusTest, WebItemsAreOffWhileTheirAddressIsEmpty)
     EXPECT_TRUE(application().bringForthHelpWindowWithTag(10));
 }
 
+TEST_F(QMAppControllerMenusTest, InspectorTogglesRunWhatTheEditorsSet)
+{
+    QObject owner;
+    const QString toggle = QStringLiteral("toggleOutlineInspector:");
+    QAction *item = itemWith(toggle, 0, &owner);
+    EXPECT_FALSE(application().validateMenuItem(item)) << "off until the editors set it";
+    QList<QObject *> senders;
+    application().setInspectorToggle(toggle, [&senders](QObject *sender) { senders.append(sender); });
+    EXPECT_TRUE(application().validateMenuItem(item));
+    EXPECT_TRUE(application().performAction(toggle, item));
+    EXPECT_EQ(senders, QList<QObject *>{item});
+    application().setInspectorToggle(toggle, {});
+}
+
 TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstValidation)
 {
     if (QMQuarrowController::sharedInstance()

@@ -368,7 +368,7 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
         titles.append(menu->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
                                    QStringLiteral("&Alignment"), QStringLiteral("&Sequence"),
-                                   QStringLiteral("&Tools"),
+                                   QStringLiteral("&Tools"), QStringLiteral("&Window"),
                                    QStringLiteral("&Help")}));
     QStringList actions;
     for (QAction *item : bar->actions().first()->menu()->actions())

@@ -9,6 +9,8 @@
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
 #include "editors/QMAlignmentWindowController.h"
+#include "editors/QMFeatureTableInspector.h"
+#include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMSequence.h"
 #include "platform/Bundle.h"
@@ -56,6 +58,8 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
+        {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
+        {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
