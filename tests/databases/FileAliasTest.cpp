@@ -24,10 +24,10 @@ TEST(FileAliasTest, ResolvesByPathThenHomeRelativeThenByInodeThenByName)
     // Copied near the old place and the original removed: the name finds it.
     QDir().mkpath(files.path("a/sub"));
     QFile::copy(files.path("b/renamed.embl"), files.path("a/sub/data.embl"));
-    QFile::remove(files.path("b/renamed.embl"));
+    files.removeAfterATick(files.path("b/renamed.embl"));
     EXPECT_EQ(stored->path(), files.path("a/sub/data.embl"));
 
-    QFile::remove(files.path("a/sub/data.embl"));
+    files.removeAfterATick(files.path("a/sub/data.embl"));
     EXPECT_TRUE(stored->path().isNull());
     EXPECT_TRUE(stored->URL().isEmpty());
 }
@@ -41,7 +41,7 @@ TEST(FileAliasTest, HomeRelativePathFollowsANewHome)
     ASSERT_TRUE(alias);
     QDir().mkpath(homes.path("new/db"));
     QFile::copy(homes.path("old/db/x.tdb"), homes.path("new/db/x.tdb"));
-    QFile::remove(homes.path("old/db/x.tdb"));
+    homes.removeAfterATick(homes.path("old/db/x.tdb"));
     qputenv("HOME", QFile::encodeName(homes.path("new")));
     EXPECT_EQ(alias->path(), homes.path("new/db/x.tdb"));
     qputenv("HOME", savedHome);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 // Native database packages in a temporary folder of their own.
 class PackageFixture
@@ -41,6 +42,15 @@ public:
         out.open(QIODevice::WriteOnly);
         out.write(contents);
         return file;
+    }
+
+    // File times advance in clock ticks: a file removed within the tick it was made in shares
+    // its creation time with the next file to take its inode (other tests make files all the
+    // time), and a reference to it would follow that file.
+    static void removeAfterATick(const QString &file)
+    {
+        QThread::msleep(20);
+        QFile::remove(file);
     }
 
 private:

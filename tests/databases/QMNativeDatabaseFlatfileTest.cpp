@@ -72,7 +72,7 @@ TEST(QMNativeDatabaseFlatfileTest, ChangesAfterTheLastSaveShow)
     EXPECT_TRUE(flatfile->modified());
 
     // Gone for good: the recorded place is answered, and tested.
-    QFile::remove(path);
+    files.removeAfterATick(path);
     EXPECT_EQ(flatfile->path(), path);
     EXPECT_FALSE(flatfile->exists());
     EXPECT_FALSE(flatfile->readable());
@@ -105,7 +105,7 @@ TEST(QMNativeDatabaseRawFilesTest, LinksEachFileOnceAndClearsOnlyTheLinks)
     };
     list = QMNativeDatabaseRawFiles::withoutDuplicates(list);
     ASSERT_EQ(list.size(), 3);
-    QFile::remove(files.path("in/gone.embl"));
+    files.removeAfterATick(files.path("in/gone.embl"));
 
     ASSERT_TRUE(QMNativeDatabaseRawFiles::linkRawFiles(package, list, "embl"));
     const QString links = QMNativeDatabaseRawFiles::linkDirectoryPath(package);
