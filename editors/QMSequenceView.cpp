@@ -4,6 +4,7 @@
 #include "app/QMGlyphGenerator.h"
 #include "editors/QMCaselessByteSearch.h"
 #include "editors/QMKeyBindings.h"
+#include "editors/QMResidueFonts.h"
 #include "editors/QMSequenceUndoRecorder.h"
 #include "model/QMStringAdditions.h"
 #include "platform/ActionDispatcher.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr quint32 MaxUInt32 = std::numeric_limits<quint32>::max();
 
-const QString DefaultFontFamily = QStringLiteral("DejaVu Sans Mono");
 constexpr double DefaultFontSize = 12;
 constexpr double DefaultLittleFontSize = 8;
 constexpr double LittleFontScale = 0.75;
@@ -59,30 +59,6 @@ const CaseTables &caseTables()
     return tables;
 }
 
-double pointSizeOf(const QFont &font)
-{
-    if (font.pointSizeF() > 0)
-        return font.pointSizeF();
-    return font.pixelSize() > 0 ? font.pixelSize() * 72.0 / 96.0 : DefaultFontSize;
-}
-
-QFont fontWithPointSize(const QFont &font, double pointSize)
-{
-    QFont sized = font;
-    sized.setPointSizeF(pointSize);
-    return sized;
-}
-
-QRawFont rawFontFor(const QFont &font, double unitsPerPoint)
-{
-    QFont unhinted = font;
-    unhinted.setHintingPreference(QFont::PreferNoHinting);
-    QRawFont raw = QRawFont::fromFont(unhinted);
-    if (raw.isValid())
-        raw.setPixelSize(pointSizeOf(font) * unitsPerPoint);
-    return raw;
-}
-
 // The whole range of gaps from a to b, ordered.
 QMRange rangeBetween(quint32 a, quint32 b)
 {
@@ -96,11 +72,8 @@ QMSequenceView::QMSequenceView(QWidget *parent)
       m_drag(new QMDragSession(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    QFont font(DefaultFontFamily);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    m_font = fontWithPointSize(font, DefaultFontSize);
-    m_littleFont = fontWithPointSize(font, DefaultLittleFontSize);
+    m_font = QMResidueFonts::defaultFont(DefaultFontSize);
+    m_littleFont = QMResidueFonts::defaultFont(DefaultLittleFontSize);
     QWidget::setFont(m_font);
     makeFonts();
     updateFontMetrics();
@@ -196,7 +169,8 @@ void QMSequenceView::setFont(const QFont &font, bool update)
 {
     if (font != m_font) {
         m_font = font;
-        m_littleFont = fontWithPointSize(font, pointSizeOf(font) * LittleFontScale);
+        m_littleFont = QMResidueFonts::withPointSize(font, QMResidueFonts::pointSizeOf(font) *
+                                                               LittleFontScale);
         QWidget::setFont(m_font);
         makeFonts();
     }
@@ -210,8 +184,8 @@ void QMSequenceView::setFont(const QFont &font, bool update)
 void QMSequenceView::makeFonts()
 {
     const double units = unitsPerPoint();
-    m_rawFont = rawFontFor(m_font, units);
-    m_littleRawFont = rawFontFor(m_littleFont, units);
+    m_rawFont = QMResidueFonts::rawFont(m_font, units);
+    m_littleRawFont = QMResidueFonts::rawFont(m_littleFont, units);
     m_glyphs = QMGlyphGenerator::glyphGeneratorWithFornt(m_rawFont, QStringConverter::Latin1);
     m_littleGlyphs =
         QMGlyphGenerator::glyphGeneratorWithFornt(m_littleRawFont, QStringConverter::Latin1);
@@ -319,7 +293,8 @@ void QMSequenceView::updateFontMetricsForPrinting()
     if (!m_printLayout)
         m_screenFont = m_font;
     m_printLayout = true;
-    setFont(fontWithPointSize(m_screenFont, pointSizeOf(m_screenFont) * printScalingFactor()),
+    setFont(QMResidueFonts::withPointSize(m_screenFont, QMResidueFonts::pointSizeOf(m_screenFont) *
+                                                            printScalingFactor()),
             false);
     makeFonts();
     applyMetrics(m_measure(m_rawFont, m_littleRawFont));

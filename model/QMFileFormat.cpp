@@ -22,21 +22,6 @@ struct FormatTable
     QList<std::pair<QString, QString>> documentTypes;
 };
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isList(const QVariant &value)
 {
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
@@ -192,7 +177,7 @@ QVariantList QMFileFormat::arrayForKey(const QString &key) const
             parts.append(part);
         return parts;
     }
-    if (isNumber(value))
+    if (platform::PropertyList::isNumber(value))
         return {value};
     return {};
 }
@@ -205,10 +190,11 @@ QString QMFileFormat::stringForKey(const QString &key) const
     if (isList(value)) {
         QStringList parts;
         for (const QVariant &element : value.toList())
-            parts.append(isNumber(element) ? textOfNumber(element) : element.toString());
+            parts.append(platform::PropertyList::isNumber(element) ? textOfNumber(element)
+                                                                   : element.toString());
         return parts.join(QLatin1Char(','));
     }
-    if (isNumber(value))
+    if (platform::PropertyList::isNumber(value))
         return textOfNumber(value);
     return {};
 }
@@ -216,7 +202,7 @@ QString QMFileFormat::stringForKey(const QString &key) const
 QVariant QMFileFormat::numberForKey(const QString &key) const
 {
     const QVariant value = m_dict.value(key);
-    if (isNumber(value))
+    if (platform::PropertyList::isNumber(value))
         return value;
     if (value.typeId() != QMetaType::QString)
         return {};
@@ -273,7 +259,7 @@ QStringList QMFileFormat::textsForKey(const QString &key) const
     for (const QVariant &element : arrayForKey(key)) {
         if (element.typeId() == QMetaType::QString)
             texts.append(element.toString());
-        else if (isNumber(element))
+        else if (platform::PropertyList::isNumber(element))
             texts.append(textOfNumber(element));
     }
     return texts;

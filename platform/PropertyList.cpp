@@ -772,6 +772,22 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray &data, QString *
 // Property lists are settings and resources: anything larger is no such file.
 constexpr qint64 MaximumFileSize = qint64(64) << 20;
 
+bool PropertyList::isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<QVariant> PropertyList::readFile(const QString &path, QString *error)
 {
     const std::optional<QByteArray> data = RegularFile::read(path, error, MaximumFileSize);

@@ -24,6 +24,10 @@ public:
     // None when the value holds something a property list cannot (a null value, an
     // unsupported type, a text with characters XML 1.0 cannot carry).
     static std::optional<QByteArray> toXMLData(const QVariant &value, QString *error = nullptr);
+    // Whether a value read from a property list is a number: an integer, a real or a boolean
+    // (the XML form's booleans are numbers to a reader that asks for one).
+    static bool isNumber(const QVariant &value);
+
     // Atomic: a failed write leaves an existing file as it was.
     static bool writeXMLFile(const QVariant &value, const QString &path, QString *error = nullptr);
 };

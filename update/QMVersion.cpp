@@ -1,6 +1,7 @@
 #include "update/QMVersion.h"
 
 #include "app/QMAppController.h"
+#include "platform/PropertyList.h"
 #include "platform/SystemInfo.h"
 #include "tools/QMQuarrowController.h"
 
@@ -16,22 +17,6 @@ namespace {
 
 std::optional<int> systemVersionForTesting;
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isString(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString;
@@ -40,7 +25,7 @@ bool isString(const QVariant &value)
 bool boolOf(const QVariantMap &dictionary, const QString &key)
 {
     const QVariant value = dictionary.value(key);
-    return isNumber(value) && value.toDouble() != 0;
+    return platform::PropertyList::isNumber(value) && value.toDouble() != 0;
 }
 
 QString stringOf(const QVariantMap &dictionary, const QString &key)
@@ -83,7 +68,7 @@ int digit(qsizetype part, const QList<int> &parts, int limit)
 
 QMVersionPtr QMVersion::versionWithDictionary(const QVariantMap &dictionary)
 {
-    if (!isNumber(dictionary.value(QMVersionNumberKey)))
+    if (!platform::PropertyList::isNumber(dictionary.value(QMVersionNumberKey)))
         return nullptr;
     return std::make_shared<const QMVersion>(Passkey(), dictionary);
 }
@@ -104,7 +89,7 @@ QMVersion::QMVersion(Passkey, const QVariantMap &dictionary)
 quint32 QMVersion::versionNumber() const
 {
     const QVariant value = m_dictionary.value(QMVersionNumberKey);
-    return isNumber(value) ? quint32(value.toLongLong()) : 0;
+    return platform::PropertyList::isNumber(value) ? quint32(value.toLongLong()) : 0;
 }
 
 QString QMVersion::versionString() const
@@ -171,7 +156,7 @@ bool QMVersion::requirementSatisfied(const QVariantMap &requirement) const
 std::optional<bool> QMVersion::testCondition(const QString &condition, const QVariant &value) const
 {
     if (condition.endsWith(QLatin1String("Version"))) {
-        if (!isNumber(value))
+        if (!platform::PropertyList::isNumber(value))
             return std::nullopt;
         qint64 current = 0;
         if (condition == u"SystemVersion")
