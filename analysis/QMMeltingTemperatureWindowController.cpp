@@ -248,6 +248,17 @@ void QMMeltingTemperatureWindowController::windowDidLoad()
     QMResultWindowController::windowDidLoad();
 }
 
+bool QMMeltingTemperatureWindowController::isChartCollapsed() const
+{
+    // A collapsed pane keeps its widget's last geometry; the split view knows it is gone.
+    if (m_splitView) {
+        const int pane = m_splitView->indexOf(m_chart);
+        if (pane >= 0 && m_splitView->sizes().value(pane) == 0)
+            return true;
+    }
+    return m_chart->visibleRect().height() == 0;
+}
+
 void QMMeltingTemperatureWindowController::configurePrintInfo(platform::PrintInfo &printInfo)
 {
     QMResultWindowController::configurePrintInfo(printInfo);
@@ -258,7 +269,7 @@ void QMMeltingTemperatureWindowController::configurePrintInfo(platform::PrintInf
 
 QWidget *QMMeltingTemperatureWindowController::printableViewWithPrintSize(const QSizeF &size)
 {
-    if (m_chart && m_chart->visibleRect().height() != 0) {
+    if (m_chart && !isChartCollapsed()) {
         QMView::PrintSettings settings = m_chart->printSettings();
         settings.xMode = m_chart->autoSizeSettings().widthMode == 2 ? 3 : 0;
         m_chart->setPrintSettings(settings);

@@ -75,6 +75,7 @@ protected:
 private:
     void fillTable();
     void setUpChartAxes();
+    bool isChartCollapsed() const;
 
     QMTable m_meltingTemperatures;
     QPointer<QTableView> m_tableView;
