@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -244,6 +245,9 @@ void QMMeltingTemperatureWindowController::windowDidLoad()
     if (m_splitView) {
         m_splitView->setCollapsible(0, true);
         m_splitView->setCollapsible(1, true);
+        // The table takes any change of the window's height; the chart keeps its own.
+        m_splitView->setStretchFactor(0, 1);
+        m_splitView->setStretchFactor(1, 0);
     }
     QMResultWindowController::windowDidLoad();
 }

@@ -62,8 +62,6 @@ public:
 
     void updateContents() override;
     void tableSelectionChanged();
-    // Keeps the table's header and three rows, and the chart's minimum height, in view.
-    void updatePaneMinimumSizes();
 
     void configurePrintInfo(platform::PrintInfo &printInfo) override;
     QWidget *printableViewWithPrintSize(const QSizeF &size) override;
@@ -76,6 +74,8 @@ private:
     void fillTable();
     void setUpChartAxes();
     bool isChartCollapsed() const;
+    // Keeps the table's header and three rows, and the chart's minimum height, in view.
+    void updatePaneMinimumSizes();
 
     QMTable m_meltingTemperatures;
     QPointer<QTableView> m_tableView;
