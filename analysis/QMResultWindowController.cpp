@@ -1,6 +1,7 @@
 #include "analysis/QMResultWindowController.h"
 
 #include "analysis/QMImageView.h"
+#include "analysis/QMScatterChartView.h"
 #include "model/QMSequenceChange.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/AlertPresenter.h"
@@ -29,6 +30,8 @@ void QMResultWindowController::registerInterfaceClasses()
     using platform::WidgetFactory;
     if (!WidgetFactory::isRegistered(QStringLiteral("QMImageView")))
         WidgetFactory::registerClass<QMImageView>(QStringLiteral("QMImageView"));
+    if (!WidgetFactory::isRegistered(QStringLiteral("QMScatterChartView")))
+        WidgetFactory::registerClass<QMScatterChartView>(QStringLiteral("QMScatterChartView"));
 }
 
 void QMResultWindowController::setAnalysisType(const QString &analysisType)

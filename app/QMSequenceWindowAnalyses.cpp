@@ -3,6 +3,7 @@
 #include "analysis/QMConnectedSequenceView.h"
 #include "analysis/QMDocumentWindowAnalyses.h"
 #include "analysis/QMImageResultWindowController.h"
+#include "analysis/QMMeltingTemperatureWindowController.h"
 #include "analysis/QMResultWindowController.h"
 #include "analysis/QMTableResultsWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
@@ -120,6 +121,25 @@ void hydropathyPlotEnded(QMSequenceWindowController &controller,
     analyses.presentResultWindow(std::move(window));
 }
 
+void meltingTemperatureCalculationEnded(QMSequenceWindowController &controller,
+                                        const QMSequenceAnalyzerPtr &analyzer)
+{
+    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
+    if (!analyzer->wasSuccessful()) {
+        analyses.showAnalysisError(
+            analyzer->error(), QStringLiteral("Melting temperature plot failed"),
+            QStringLiteral(
+                "The melting temperatures could not be calculated with the EMBOSS command dan."));
+        return;
+    }
+    auto window = std::make_unique<QMMeltingTemperatureWindowController>();
+    window->setMeltingTemperatures(analyzer->result().value<QMTable>());
+    setAnalysedSequence(*window, analyzer);
+    window->setConnectedSequenceView(
+        std::make_shared<SequenceViewConnection>(controller.sequenceView()));
+    analyses.presentResultWindow(std::move(window));
+}
+
 using Ended = void (*)(QMSequenceWindowController &, const QMSequenceAnalyzerPtr &);
 
 void runForWindow(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
@@ -192,6 +212,17 @@ void plotHydropathy(QMSequenceWindowController &controller, bool showStatus)
     runForWindow(controller, analyzer, showStatus, hydropathyPlotEnded);
 }
 
+void plotMeltingTemperature(QMSequenceWindowController &controller, bool showStatus)
+{
+    if (!programsExist(controller, {QStringLiteral("dan")}))
+        return;
+    const QMSequenceAnalyzerPtr analyzer = analyzerForWindow(controller);
+    if (!analyzer)
+        return;
+    analyzer->setupDanWithWindowSize(20, 5, 50, 50);
+    runForWindow(controller, analyzer, showStatus, meltingTemperatureCalculationEnded);
+}
+
 void registerCommands()
 {
     static bool registered = false;
@@ -208,6 +239,11 @@ void registerCommands()
     QMSequenceWindowController::addWindowAction(
         QStringLiteral("sequencePlotHydropathy:"),
         [](QMSequenceWindowController &controller, QObject *) { plotHydropathy(controller); });
+    QMSequenceWindowController::addWindowAction(
+        QStringLiteral("sequencePlotMeltingTemperature:"),
+        [](QMSequenceWindowController &controller, QObject *) {
+            plotMeltingTemperature(controller);
+        });
 }
 
 } // namespace QMSequenceWindowAnalyses

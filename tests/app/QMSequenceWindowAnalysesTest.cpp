@@ -1,6 +1,7 @@
 #include "app/QMSequenceWindowAnalyses.h"
 
 #include "analysis/QMImageResultWindowController.h"
+#include "analysis/QMMeltingTemperatureWindowController.h"
 #include "analysis/QMTableResultsWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMAppController.h"
@@ -122,6 +123,30 @@ TEST_F(QMSequenceWindowAnalysesTest, TandemRepeatsRunUnderTheSheetAndSelectInThe
     results->window()->close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(strayWindow<QMTableResultsWindowController>());
+}
+
+TEST_F(QMSequenceWindowAnalysesTest, MeltingTemperaturesSelectTheirWindowsInTheSequenceView)
+{
+    QMSequenceWindowController *controller =
+        openSequence("tm", repeatsSequence, QMMoleculeType().dnaMoleculeType());
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->performAction("sequencePlotMeltingTemperature:", nullptr));
+    ASSERT_TRUE(waitUntil([] { return strayWindow<QMMeltingTemperatureWindowController>(); }));
+    EXPECT_TRUE(alerts.records.isEmpty());
+
+    QMMeltingTemperatureWindowController *results =
+        strayWindow<QMMeltingTemperatureWindowController>();
+    EXPECT_EQ(results->window()->windowTitle(), "tm Tm");
+    // Windows of 20 residues every 5 over the 252 residues.
+    ASSERT_EQ(results->meltingTemperatures().size(), 47);
+    results->tableView()->selectRow(3);
+    EXPECT_EQ(controller->sequenceView()->selectedRange(), QMRange(15, 20));
+    const QPointF lastPoint =
+        QMMeltingTemperatureWindowController::pointOfRecord(results->meltingTemperatures().last());
+    results->scatterChartMouseDownAtChartXChartY(results->chart(), lastPoint.x(), lastPoint.y());
+    EXPECT_EQ(controller->sequenceView()->selectedRange(), QMRange(230, 20));
+    results->tableView()->clearSelection();
+    EXPECT_EQ(controller->sequenceView()->selectedRange().length, 0u);
 }
 
 TEST_F(QMSequenceWindowAnalysesTest, TextAndImageResultsFollowTheSequenceName)

@@ -1,4 +1,5 @@
 #include "analysis/QMImageResultWindowController.h"
+#include "analysis/QMMeltingTemperatureWindowController.h"
 #include "analysis/QMMoleculeStructureWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
 #include "analysis/QMTraceWindowController.h"
@@ -60,6 +61,7 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
         {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
+        {QStringLiteral("MeltingTemperatures"), owner<QMMeltingTemperatureWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
