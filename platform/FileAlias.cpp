@@ -153,50 +153,59 @@ QUrl FileAlias::URL() const
     return resolved.isNull() ? QUrl() : QUrl::fromLocalFile(resolved);
 }
 
-// Breadth first from the old place's nearest existing ancestors and the home folder: an
-// inode match wins at once, else the first entry of the recorded name and kind below the
-// nearest ancestor or the home folder. Names are not looked for further up, where shared
-// folders such as the temporary folder hold other people's files of the same name.
+// From the old place's nearest existing ancestor outwards, then the home folder, each searched
+// breadth first to a bounded depth before the next (a folder already searched is not searched
+// again): an inode match wins at once, else the first entry of the recorded name and kind
+// below the nearest ancestor or the home folder. Searching the nearest place first finds a
+// file moved beside its old place before a crowded shared folder further up uses up the
+// search; names are not looked for up there, where other people's files may share a name.
 QString FileAlias::search() const
 {
     struct Folder
     {
         QString path;
         int depth;
+    };
+    struct Root
+    {
+        QString path;
         bool byName;
     };
-    std::deque<Folder> queue;
+    QList<Root> roots;
     QString folder = QFileInfo(m_path).absolutePath();
     while (!QFileInfo(folder).isDir() && folder != QLatin1String("/"))
         folder = QFileInfo(folder).absolutePath();
     for (int level = 0; level < SearchAncestors && folder != QLatin1String("/"); ++level) {
-        queue.push_back({QDir::cleanPath(folder), 0, level == 0});
+        roots.append({QDir::cleanPath(folder), level == 0});
         folder = QFileInfo(folder).absolutePath();
     }
-    queue.push_back({QDir::cleanPath(QDir::homePath()), 0, true});
+    roots.append({QDir::cleanPath(QDir::homePath()), true});
 
     QString byName;
     QSet<QString> seen;
     int looked = 0;
-    while (!queue.empty() && looked < SearchLimit) {
-        const Folder dir = queue.front();
-        queue.pop_front();
-        if (seen.contains(dir.path))
-            continue;
-        seen.insert(dir.path);
-        const QFileInfoList entries = QDir(dir.path).entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        for (const QFileInfo &entry : entries) {
-            if (++looked > SearchLimit)
-                break;
-            const QString path = entry.absoluteFilePath();
-            if (isTarget(path, true))
-                return path;
-            if (dir.byName && byName.isNull() && entry.fileName() == m_name &&
-                isTarget(path, false))
-                byName = path;
-            if (entry.isDir() && !entry.isSymLink() && dir.depth + 1 < SearchDepth)
-                queue.push_back({path, dir.depth + 1, dir.byName});
+    for (const Root &root : roots) {
+        std::deque<Folder> queue{{root.path, 0}};
+        while (!queue.empty() && looked < SearchLimit) {
+            const Folder dir = queue.front();
+            queue.pop_front();
+            if (seen.contains(dir.path))
+                continue;
+            seen.insert(dir.path);
+            const QFileInfoList entries = QDir(dir.path).entryInfoList(
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            for (const QFileInfo &entry : entries) {
+                if (++looked > SearchLimit)
+                    break;
+                const QString path = entry.absoluteFilePath();
+                if (isTarget(path, true))
+                    return path;
+                if (root.byName && byName.isNull() && entry.fileName() == m_name &&
+                    isTarget(path, false))
+                    byName = path;
+                if (entry.isDir() && !entry.isSymLink() && dir.depth + 1 < SearchDepth)
+                    queue.push_back({path, dir.depth + 1});
+            }
         }
     }
     return byName;

@@ -55,3 +55,17 @@ TEST(FileAliasTest, RejectsWhatIsNoRecord)
     EXPECT_FALSE(platform::FileAlias::withData(
         *platform::PropertyList::toXMLData(QVariantMap{{"Path", "/x"}})));
 }
+
+// A folder crowded beyond the search's bound one level up (a shared temporary or download
+// folder) must not use the search up before the old place's own subfolders are searched.
+TEST(FileAliasTest, MovedBesideItsOldPlaceIsFoundBeforeACrowdedFolderAbove)
+{
+    PackageFixture files;
+    const auto alias = platform::FileAlias::withPath(files.writeFile("a/data.embl", "x"));
+    ASSERT_TRUE(alias);
+    for (int i = 0; i <= platform::FileAlias::SearchLimit; ++i)
+        QFile(files.path(QStringLiteral("crowd-%1").arg(i))).open(QIODevice::WriteOnly);
+    QDir().mkpath(files.path("a/sub"));
+    ASSERT_TRUE(QFile::rename(files.path("a/data.embl"), files.path("a/sub/renamed.embl")));
+    EXPECT_EQ(alias->path(), files.path("a/sub/renamed.embl"));
+}
