@@ -18,9 +18,10 @@
 #
 # Markup lines end with a line feed; keys are letters and digits; values stay on one line.
 # On failure: "ERROR: <text>" on standard error and a non-zero exit status.
-
-require 'sqlite3'
-require_relative 'remote'
+#
+# Every run pays for what it loads, so libraries are loaded by the operation that needs
+# them: a fetch from a package's entries file (entries+index/NAME, see mrs.pl) loads none,
+# SQLite is loaded for the databank, the HTTP client for a service.
 
 module DatabaseClient
   class Failure < StandardError; end
@@ -100,6 +101,7 @@ module DatabaseClient
       path = File.join(folder, name)
       raise Failure, "the database '#{name}' has no index; index it first" unless File.file?(path)
 
+      require 'sqlite3'
       @db = SQLite3::Database.new(path, readonly: true)
       @fields = meta('fields').to_s.split
     rescue SQLite3::Exception => e
@@ -187,6 +189,74 @@ module DatabaseClient
       phrase = %("#{words.gsub('"', '""')}")
       phrase += ' *' if prefix
       field ? "#{field} : #{phrase}" : phrase
+    end
+  end
+
+  # Fetching from the entries file beside the databank: a binary search over its sorted
+  # fixed-width name records, reading only the records it compares and the entry's text.
+  class Entries
+    TRAILER = 'MRSNAMES'
+    TRAILER_SIZE = 32
+
+    # The entries file of the databank at path, or nil when there is none to trust: a
+    # package indexed before there were entries files, or one left from an earlier build.
+    def self.open(path)
+      entries = File.join(File.dirname(path), 'entries+index', File.basename(path))
+      return nil unless File.file?(entries) && File.mtime(entries) >= File.mtime(path)
+
+      new(entries)
+    rescue SystemCallError
+      nil
+    end
+
+    def initialize(path)
+      @path = path
+    end
+
+    # The entry's text, false when no entry has that name, nil when the file is unreadable.
+    def fetch(identifier)
+      File.open(@path, 'rb') do |io|
+        size = io.size
+        return nil if size < TRAILER_SIZE
+
+        trailer = io.pread(TRAILER_SIZE, size - TRAILER_SIZE)
+        return nil unless trailer.start_with?(TRAILER)
+
+        start, count, width = trailer.byteslice(TRAILER.size, 24).unpack('Q>Q>Q>')
+        record = width + 16
+        return nil if start + count * record != size - TRAILER_SIZE
+
+        key = identifier.b.downcase(:ascii)
+        return false if key.bytesize > width || key.include?("\0")
+
+        found = search(io, start, count, width, key.ljust(width, "\0"))
+        return false unless found
+
+        offset, length = io.pread(16, start + found * record + width).unpack('Q>Q>')
+        return nil if offset + length > start
+
+        io.pread(length, offset).to_s
+      end
+    rescue SystemCallError, IOError, EOFError
+      nil
+    end
+
+    private
+
+    # The first record whose name is the key, or nil.
+    def search(io, start, count, width, key)
+      record = width + 16
+      low = 0
+      high = count
+      while low < high
+        middle = (low + high) / 2
+        if io.pread(width, start + middle * record) < key
+          low = middle + 1
+        else
+          high = middle
+        end
+      end
+      low < count && io.pread(width, start + low * record) == key ? low : nil
     end
   end
 
@@ -286,7 +356,10 @@ module DatabaseClient
 
     action = action(argv[0])
     raise Failure, "unknown action '#{action.method}'" unless METHODS.include?(action.method)
-    return Remote.new(action.location).run(action.method, argv.drop(1)) if remote?(action.location)
+    if remote?(action.location)
+      require_relative 'remote'
+      return Remote.new(action.location).run(action.method, argv.drop(1))
+    end
     raise Failure, 'a local database location has no database list' if action.method == 'list'
 
     local(action, argv.drop(1))
@@ -296,12 +369,26 @@ module DatabaseClient
     location.to_s.match?(%r{\Ahttps?://}i)
   end
 
+  # From the entries file when it can answer, else from the databank.
+  def self.fetch(folder, name, identifier)
+    path = File.join(folder, name)
+    raise Failure, "the database '#{name}' has no index; index it first" unless File.file?(path)
+    raise Failure, 'no entry identifier given' if identifier.nil? || identifier.empty?
+
+    entries = Entries.open(path)
+    text = entries&.fetch(identifier)
+    raise Failure, "no entry '#{identifier}' in the database '#{name}'" if text == false
+    return text if text
+
+    Databank.new(folder, name).fetch(identifier)
+  end
+
   def self.local(action, arguments)
     folder = local_folder(action.location)
     name = databank_name(arguments[0])
     case action.method
     when 'info' then emit(Databank.new(folder, name).info)
-    when 'fetch' then $stdout.write(Databank.new(folder, name).fetch(arguments[1]))
+    when 'fetch' then $stdout.write(fetch(folder, name, arguments[1]))
     when 'query' then emit(Databank.new(folder, name).query(arguments[1]))
     when 'blast' then emit(Search.new(folder, name, arguments[1]).run($stdin.binmode.read))
     end
