@@ -212,13 +212,15 @@ module MRS
       @temporary = File.join(File.dirname(path), ".#{File.basename(path)}.#{Process.pid}.tmp")
       @io = File.open(@temporary, 'wb')
       @names = []
+      @size = 0
       @usable = true
     end
 
     # Names compare as SQLite's NOCASE does: ASCII letters folded, other bytes as they are.
     def add(names, raw)
-      offset = @io.pos
+      offset = @size
       @io.write(raw)
+      @size += raw.bytesize
       names.each do |name|
         key = name.downcase(:ascii).b
         @usable = false if key.include?("\0")
@@ -232,7 +234,7 @@ module MRS
         return
       end
 
-      start = @io.pos
+      start = @size
       width = @names.map { |key,| key.bytesize }.max || 0
       # The first entry of a name wins, as in the databank's name table.
       @names.sort_by! { |key, order,| [key, order] }
