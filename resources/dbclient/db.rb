@@ -18,9 +18,11 @@
 #
 # Markup lines end with a line feed; keys are letters and digits; values stay on one line.
 # On failure: "ERROR: <text>" on standard error and a non-zero exit status.
-
-require 'sqlite3'
-require_relative 'remote'
+#
+# Every run pays for what it loads, so libraries are loaded by the operation that needs
+# them: a fetch from a package's entries file (entries+index/NAME, see mrs.pl) loads none,
+# databank.rb and SQLite are loaded for the databank and the BLAST index, remote.rb and the
+# HTTP client for a service.
 
 module DatabaseClient
   class Failure < StandardError; end
@@ -94,186 +96,71 @@ module DatabaseClient
     $stdout.write(lines.map { |line| "#{line.b}\n" }.join)
   end
 
-  class Databank
-    def initialize(folder, name)
-      @name = name
-      path = File.join(folder, name)
-      raise Failure, "the database '#{name}' has no index; index it first" unless File.file?(path)
+  # Fetching from the entries file beside the databank: a binary search over its sorted
+  # fixed-width name records, reading only the records it compares and the entry's text.
+  class Entries
+    TRAILER = 'MRSNAMES'
+    TRAILER_SIZE = 32
 
-      @db = SQLite3::Database.new(path, readonly: true)
-      @fields = meta('fields').to_s.split
-    rescue SQLite3::Exception => e
-      raise Failure, "the index of '#{name}' cannot be read: #{e.message}"
+    # The entries file of the databank at path, or nil when there is none to trust: a
+    # package indexed before there were entries files, or one left from an earlier build.
+    def self.open(path)
+      entries = File.join(File.dirname(path), 'entries+index', File.basename(path))
+      return nil unless File.file?(entries) && File.mtime(entries) >= File.mtime(path)
+
+      new(entries)
+    rescue SystemCallError
+      nil
     end
 
-    def meta(key)
-      @db.get_first_value('SELECT value FROM meta WHERE key = ?', [key])
+    def initialize(path)
+      @path = path
     end
 
-    def info
-      [":name #{@name}", ":entries #{meta('entries')}", ":format #{meta('format')}",
-       ":fields #{@fields.join(' ')}", ":updated #{meta('created')}"]
-    end
-
+    # The entry's text, false when no entry has that name, nil when the file is unreadable.
     def fetch(identifier)
-      raise Failure, 'no entry identifier given' if identifier.nil? || identifier.empty?
+      File.open(@path, 'rb') do |io|
+        size = io.size
+        return nil if size < TRAILER_SIZE
 
-      text = @db.get_first_value('SELECT text FROM entry WHERE id = ' \
-                                 '(SELECT entry FROM name WHERE name = ? LIMIT 1)', [identifier])
-      raise Failure, "no entry '#{identifier}' in the database '#{@name}'" if text.nil?
+        trailer = io.pread(TRAILER_SIZE, size - TRAILER_SIZE)
+        return nil unless trailer.start_with?(TRAILER)
 
-      text
-    end
+        start, count, width = trailer.byteslice(TRAILER.size, 24).unpack('Q>Q>Q>')
+        record = width + 16
+        return nil if start + count * record != size - TRAILER_SIZE
 
-    def query(text)
-      match = fts_query(text.to_s)
-      total = @db.get_first_value('SELECT count(*) FROM words WHERE words MATCH ?', [match])
-      rows = @db.execute('SELECT e.identifier, e.description, bm25(words) FROM words ' \
-                         'JOIN entry e ON e.id = words.rowid WHERE words MATCH ? ' \
-                         'ORDER BY rank LIMIT ?', [match, MAX_HITS])
-      hits(total, rows)
-    rescue SQLite3::Exception => e
-      raise Failure, "the query cannot be run: #{e.message}"
-    end
+        key = identifier.b.downcase(:ascii)
+        return false if key.bytesize > width || key.include?("\0")
 
-    def description(identifier)
-      @db.get_first_value('SELECT description FROM entry WHERE id = ' \
-                          '(SELECT entry FROM name WHERE name = ? LIMIT 1)', [identifier]).to_s
+        found = search(io, start, count, width, key.ljust(width, "\0"))
+        return false unless found
+
+        offset, length = io.pread(16, start + found * record + width).unpack('Q>Q>')
+        return nil if offset + length > start
+
+        io.pread(length, offset).to_s
+      end
+    rescue SystemCallError, IOError, EOFError
+      nil
     end
 
     private
 
-    def hits(total, rows)
-      best = rows.map { |row| row[2] }.min
-      lines = ['!hitcount', DatabaseClient.value(':total', total),
-               DatabaseClient.value(':included', rows.size), ';']
-      rows.each do |identifier, description, rank|
-        score = best.nil? || best.zero? ? 100 : (100.0 * rank / best).round
-        lines.push('!hit', DatabaseClient.latin1_value(':identifier', identifier),
-                   DatabaseClient.latin1_value(':description', description),
-                   ":score #{score}", ":database #{@name}", ';')
-      end
-      lines
-    end
-
-    # The user's words as FTS5 strings: nothing they type is taken as query syntax.
-    def fts_query(text)
-      parts = []
-      text.split.each do |word|
-        if %w[OR NOT].include?(word)
-          parts << word unless parts.empty? || %w[OR NOT].include?(parts.last)
-          next
+    # The first record whose name is the key, or nil.
+    def search(io, start, count, width, key)
+      record = width + 16
+      low = 0
+      high = count
+      while low < high
+        middle = (low + high) / 2
+        if io.pread(width, start + middle * record) < key
+          low = middle + 1
+        else
+          high = middle
         end
-        next if word == 'AND'
-
-        term = fts_term(word)
-        parts << term if term
       end
-      parts.pop while %w[OR NOT].include?(parts.last)
-      raise Failure, 'the query has no words to look for' if parts.empty?
-
-      parts.join(' ')
-    end
-
-    def fts_term(word)
-      field, words = word.include?(':') ? word.split(':', 2) : [nil, word]
-      field = field&.downcase
-      raise Failure, "the database has no field '#{field}'" if field && !@fields.include?(field)
-
-      prefix = words.end_with?('*')
-      words = words.chomp('*')
-      return nil unless words.match?(/[[:alnum:]]/)
-
-      phrase = %("#{words.gsub('"', '""')}")
-      phrase += ' *' if prefix
-      field ? "#{field} : #{phrase}" : phrase
-    end
-  end
-
-  # A BLAST search of the package's BLAST index, run in the data folder with a relative
-  # database name (BLAST+ cannot take blanks in database paths).
-  class Search
-    # The title is the FASTA header: the entry's identifier comes first.
-    FIELDS = 'stitle slen qstart qend sstart send qseq sseq score bitscore evalue'
-
-    def initialize(folder, name, program)
-      @folder = folder
-      @name = name
-      @program = program
-      raise Failure, "unknown BLAST program '#{program}'" unless BLAST_PROGRAMS.include?(program)
-    end
-
-    def run(residues)
-      raise Failure, 'no query sequence on standard input' if residues.strip.empty?
-
-      require 'tempfile'
-      Tempfile.create(['query', '.fasta']) do |query|
-        query.write(">query\n", residues.gsub(/\s+/, ''), "\n")
-        query.close
-        output = blast(query.path)
-        markup(output, residues.gsub(/\s+/, '').length)
-      end
-    end
-
-    private
-
-    def blast(query_path)
-      out_read, out_write = IO.pipe
-      err_read, err_write = IO.pipe
-      pid = Process.spawn(@program, '-db', @name, '-query', query_path, '-outfmt', "6 #{FIELDS}",
-                          '-max_target_seqs', BLAST_HIT_LIMIT.to_s,
-                          chdir: @folder, in: File::NULL, out: out_write, err: err_write)
-      DatabaseClient.child = pid
-      [out_write, err_write].each(&:close)
-      error = Thread.new { err_read.read }
-      output = out_read.read
-      _, status = Process.wait2(pid)
-      DatabaseClient.child = nil
-      raise Failure, "#{@program} failed: #{error.value.strip}" unless status.success?
-
-      output
-    rescue SystemCallError => e
-      raise Failure, "#{@program} cannot be run: #{e.message}"
-    end
-
-    def markup(output, query_length)
-      hits = {}
-      output.each_line do |line|
-        title, length, qstart, qend, sstart, send_, qseq, sseq, score, bits, evalue =
-          line.chomp.split("\t")
-        next if evalue.nil?
-
-        id = title.split.first
-
-        hit = (hits[id] ||= { length: length, hsps: [] })
-        qloc = DatabaseClient.place(qstart, qend, query_length)
-        hloc = DatabaseClient.place(sstart, send_, Integer(length, exception: false))
-        next unless qloc && hloc
-
-        hit[:hsps] << ['!hsp', ":qloc #{qloc}", ":hloc #{hloc}", ":qseq #{qseq}", ":hseq #{sseq}",
-                       ":rscore #{score}", ":bscore #{bits}", ":evalue #{evalue}", ';']
-      end
-      lines = ['!hitcount', ":total #{hits.size}", ":included #{hits.size}", ';']
-      describer = Describer.new(@folder, @name)
-      hits.each do |id, hit|
-        lines.push('!hit', DatabaseClient.latin1_value(':identifier', id),
-                   DatabaseClient.latin1_value(':description', describer.description(id)),
-                   ":length #{hit[:length]}", ":database #{@name}", *hit[:hsps].flatten, ';')
-      end
-      lines
-    end
-  end
-
-  # Descriptions of BLAST hits from the text index beside the BLAST index, when there is one.
-  class Describer
-    def initialize(folder, name)
-      @databank = Databank.new(folder, name)
-    rescue Failure
-      @databank = nil
-    end
-
-    def description(identifier)
-      @databank ? @databank.description(identifier) : ''
+      low < count && io.pread(width, start + low * record) == key ? low : nil
     end
   end
 
@@ -286,7 +173,10 @@ module DatabaseClient
 
     action = action(argv[0])
     raise Failure, "unknown action '#{action.method}'" unless METHODS.include?(action.method)
-    return Remote.new(action.location).run(action.method, argv.drop(1)) if remote?(action.location)
+    if remote?(action.location)
+      require_relative 'remote'
+      return Remote.new(action.location).run(action.method, argv.drop(1))
+    end
     raise Failure, 'a local database location has no database list' if action.method == 'list'
 
     local(action, argv.drop(1))
@@ -296,12 +186,28 @@ module DatabaseClient
     location.to_s.match?(%r{\Ahttps?://}i)
   end
 
+  # From the entries file when it can answer, else from the databank.
+  def self.fetch(folder, name, identifier)
+    path = File.join(folder, name)
+    raise Failure, "the database '#{name}' has no index; index it first" unless File.file?(path)
+    raise Failure, 'no entry identifier given' if identifier.nil? || identifier.empty?
+
+    entries = Entries.open(path)
+    text = entries&.fetch(identifier)
+    raise Failure, "no entry '#{identifier}' in the database '#{name}'" if text == false
+    return text if text
+
+    require_relative 'databank'
+    Databank.new(folder, name).fetch(identifier)
+  end
+
   def self.local(action, arguments)
     folder = local_folder(action.location)
     name = databank_name(arguments[0])
+    require_relative 'databank' unless action.method == 'fetch'
     case action.method
     when 'info' then emit(Databank.new(folder, name).info)
-    when 'fetch' then $stdout.write(Databank.new(folder, name).fetch(arguments[1]))
+    when 'fetch' then $stdout.write(fetch(folder, name, arguments[1]))
     when 'query' then emit(Databank.new(folder, name).query(arguments[1]))
     when 'blast' then emit(Search.new(folder, name, arguments[1]).run($stdin.binmode.read))
     end

@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -88,6 +90,69 @@ TEST_F(DatabaseClientTest, EntriesAreFetchedByIdentifierOrAccessionByteForByte)
         QMSequence::withData(fetch(database(emblPackage), "Z46957"), "embl");
     ASSERT_TRUE(sequence);
     EXPECT_GT(sequence->length(), 0u);
+}
+
+TEST_F(DatabaseClientTest, FetchesFromTheEntriesFileOrWithoutOneFromTheDatabank)
+{
+    // "mrs.pl" writes an entries file beside the databank for fetches; a package without
+    // one, with one older than its databank, or with a damaged one fetches from the databank.
+    const QString package = packages->makePackage("Fetched.tdb", {{"Name", "Fetched"}});
+    QFile::link(EmblFolder + "/rod.dat", package + "/raw/database/file1.embl");
+    ASSERT_EQ(indexWithMRS(package, QMFileFormat::formatWithIdentifier("embl")).status, 0);
+    const QString databank = package + "/data/database";
+    const QString entries = package + "/data/entries+index/database";
+    ASSERT_TRUE(QFileInfo::exists(entries));
+    QFile raw(EmblFolder + "/rod.dat");
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray flatfile = raw.readAll();
+    const auto entryText = [&](const QByteArray &identifier) {
+        const qsizetype start = flatfile.indexOf("ID   " + identifier + ";");
+        return flatfile.mid(start, flatfile.indexOf("\n//\n", start) + 4 - start);
+    };
+    const auto link = *database(package)->linkForOperation(QMDatabaseOperationFetch);
+
+    const std::function<void()> states[] = {
+        [] {},
+        [&] {
+            // Truncated: no trailer to find the names by.
+            QFile file(entries);
+            ASSERT_TRUE(file.resize(file.size() / 2));
+        },
+        [&] {
+            // Another databank's, left from before the databank was rebuilt.
+            QFile::remove(entries);
+            ASSERT_TRUE(QFile::copy(swissPackage + "/data/entries+index/database", entries));
+            QFile file(entries);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QFileInfo(databank).lastModified().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
+        },
+        [&] { ASSERT_TRUE(QFile::remove(entries)); },
+    };
+    struct Case
+    {
+        QString name;
+        QByteArray identifier; // empty: no such entry
+    } cases[] = {
+        {"Z46957", "Z46957"}, {"l48662", "L48662"}, {"M11905", "M11905"},
+        // A secondary accession of three entries names the first of them.
+        {"X01958", "M11903"}, {"x01958", "M11903"}, {"M1190", ""}, {"CRU4_ARATH", ""},
+    };
+    for (size_t state = 0; state < std::size(states); ++state) {
+        states[state]();
+        for (const Case &c : cases) {
+            const ProgramRun result = client(link, {link.identifier(), c.name});
+            const std::string label = std::to_string(state) + " " + c.name.toStdString();
+            if (c.identifier.isEmpty()) {
+                EXPECT_EQ(result.status, 1) << label;
+                EXPECT_TRUE(result.error.contains("no entry '" + c.name + "'")) << label;
+                EXPECT_TRUE(result.output.isEmpty()) << label;
+            } else {
+                EXPECT_EQ(result.status, 0) << label << result.error.toStdString();
+                EXPECT_EQ(result.output, entryText(c.identifier)) << label;
+            }
+        }
+    }
 }
 
 TEST_F(DatabaseClientTest, BLASTSearchesFindTheEntryTheQueryCameFrom)

@@ -6,9 +6,16 @@
 # Reads every file of the folder NAME in MRS_RAW_DIR, splits it into entries with the
 # reader that MRS_SCRIPT_DIR/SCRIPT.pm names, and writes the SQLite (FTS5) databank NAME
 # into MRS_DATA_DIR: the full text of each entry for fetching, its identifiers and
-# accessions, and one word index column per field of the parser file. The databank is
-# built under a temporary name and renamed into place, so a failed or stopped build
-# leaves the previous one as it was.
+# accessions, and one word index column per field of the parser file. Beside it, in the
+# folder "entries+index" (a name no databank can have), goes the file NAME that the client
+# fetches from without opening SQLite: the entries' texts one after another, then their
+# identifiers and accessions as sorted fixed-width records (the name with its ASCII letters
+# in lower case, NUL-padded to WIDTH bytes, then the text's offset and length), then a
+# 32-byte trailer: "MRSNAMES", the records' offset, their count and WIDTH; every number is
+# big-endian and 64 bits wide. Both files are built under temporary names and renamed into
+# place, so a failed or stopped build leaves the previous ones as they were. The entries
+# file is finished after the databank and renamed after it, so the client trusts it only
+# when it is no older than the databank.
 #
 # Progress lines: the path of each raw file as it is parsed, "Parsing done",
 # "Creating full text indexes", "Writing index 'FIELD'" per field, "Creating ID table".
@@ -118,6 +125,8 @@ module MRS
     end
   end
 
+  ENTRIES_FOLDER = 'entries+index'
+
   # The databank under construction, in a temporary file beside its final place.
   class Builder
     def initialize(path, parser)
@@ -144,12 +153,14 @@ module MRS
       @insert_words = @db.prepare("INSERT INTO words(rowid, #{parser.fields.keys.join(', ')}) " \
                                   "VALUES (#{marks})")
       @count = 0
+      @entries = EntriesFile.new(File.join(File.dirname(path), ENTRIES_FOLDER, File.basename(path)))
     end
 
     attr_reader :count
 
     def add(entry, raw)
       @count += 1
+      @entries.add(entry.names, raw)
       @insert_entry.execute(@count, entry.identifier, entry.description, SQLite3::Blob.new(raw))
       entry.names.each { |name| @insert_name.execute(name, @count) }
       @insert_words.execute(@count, *entry.texts)
@@ -165,7 +176,9 @@ module MRS
       [@insert_entry, @insert_name, @insert_words].each(&:close)
       @db.commit
       @db.close
+      @entries.close
       File.rename(@temporary, @path)
+      @entries.publish
       warn "#{@count} entries indexed" if verbose
     end
 
@@ -175,6 +188,7 @@ module MRS
       nil
     ensure
       File.delete(@temporary) if File.exist?(@temporary)
+      @entries&.abandon
     end
 
     private
@@ -185,6 +199,66 @@ module MRS
         'fields' => @parser.fields.keys.join(' '), 'created' => Time.now.utc.to_s,
         'version' => '1' }.each { |key, value| insert.execute(key, value) }
       insert.close
+    end
+  end
+
+  # The entries' texts and a sorted name index over them, under construction.
+  class EntriesFile
+    TRAILER = 'MRSNAMES'
+
+    def initialize(path)
+      @path = path
+      Dir.mkdir(File.dirname(path)) unless File.directory?(File.dirname(path))
+      @temporary = File.join(File.dirname(path), ".#{File.basename(path)}.#{Process.pid}.tmp")
+      @io = File.open(@temporary, 'wb')
+      @names = []
+      @size = 0
+      @usable = true
+    end
+
+    # Names compare as SQLite's NOCASE does: ASCII letters folded, other bytes as they are.
+    def add(names, raw)
+      offset = @size
+      @io.write(raw)
+      @size += raw.bytesize
+      names.each do |name|
+        key = name.downcase(:ascii).b
+        @usable = false if key.include?("\0")
+        @names << [key, @names.size, offset, raw.bytesize]
+      end
+    end
+
+    def close
+      unless @usable
+        @io.close
+        return
+      end
+
+      start = @size
+      width = @names.map { |key,| key.bytesize }.max || 0
+      # The first entry of a name wins, as in the databank's name table.
+      @names.sort_by! { |key, order,| [key, order] }
+      @names.each_slice(4096) do |slice|
+        @io.write(slice.map { |key, _, offset, length| key.ljust(width, "\0") + [offset, length].pack('Q>Q>') }.join)
+      end
+      @io.write(TRAILER, [start, @names.size, width].pack('Q>Q>Q>'))
+      @io.close
+    end
+
+    # Put into place after the databank; an unusable index leaves none, not an old one.
+    def publish
+      if @usable
+        File.rename(@temporary, @path)
+      else
+        File.delete(@temporary)
+        File.delete(@path) if File.exist?(@path)
+      end
+    end
+
+    def abandon
+      @io.close unless @io.closed?
+    ensure
+      File.delete(@temporary) if File.exist?(@temporary)
     end
   end
 
