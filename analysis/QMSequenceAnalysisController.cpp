@@ -1,11 +1,10 @@
 #include "analysis/QMSequenceAnalysisController.h"
 
 #include "app/QMAppController.h"
+#include "app/QMSheetGuard.h"
 #include "platform/ReleaseLater.h"
 
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,30 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The sheet goes only with its run: neither the window manager nor Escape closes it.
-class SheetGuard : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && event->spontaneous()) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 QMSequenceAnalysisController::QMSequenceAnalysisController(const QMSequenceAnalyzerPtr &analyzer)
     : m_analyzer(analyzer)
@@ -86,7 +61,7 @@ bool QMSequenceAnalysisController::load()
         qDeleteAll(topLevelObjects);
         return false;
     }
-    m_statusPanel->installEventFilter(new SheetGuard(m_statusPanel));
+    m_statusPanel->installEventFilter(new QMSheetGuard(m_statusPanel));
     m_progressBar->setRange(0, 0);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     return true;

@@ -1,10 +1,9 @@
 #include "app/QMJobController.h"
 
 #include "app/QMAppController.h"
+#include "app/QMSheetGuard.h"
 
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -18,26 +17,6 @@ constexpr const char *determinateBindingProperty = "determinateBinding";
 constexpr const char *enabledBindingProperty = "enabledBinding";
 // The progress bar's steps for a fraction from 0 to 1.
 constexpr int progressSteps = 1000;
-
-// The sheet goes when the job ends, not when the user presses Escape or closes it.
-class SheetGuard : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && event->spontaneous()) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -103,7 +82,7 @@ bool QMJobController::loadStatusPanel()
         qDeleteAll(topLevelObjects);
         return false;
     }
-    m_statusPanel->installEventFilter(new SheetGuard(m_statusPanel));
+    m_statusPanel->installEventFilter(new QMSheetGuard(m_statusPanel));
     updateBindings();
     return true;
 }
