@@ -1,5 +1,6 @@
 #include "analysis/QMMoleculeStructureDocument.h"
 #include "analysis/QMTraceDocument.h"
+#include "app/QMAlignmentWindowAnalyses.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceWindowAnalyses.h"
 #include "editors/QMFeatureTableInspector.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
+    QMAlignmentWindowAnalyses::registerCommands();
     controller.setInspectorToggle(
         QStringLiteral("toggleFeatureTableInspector:"),
         [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });

@@ -116,6 +116,7 @@ void QMAlignmentView::registerActions()
         {"paste:", &QMAlignmentView::paste},
     };
     addActions(this, actions);
+    addFindPanelAction(this);
 }
 
 // Array, lock and undo
@@ -1173,7 +1174,7 @@ bool QMAlignmentView::validateMenuItem(QAction *item)
 {
     if (platform::ActionDispatcher::actionName(item) == u"copy:")
         return hasSelection();
-    return true;
+    return validateFindPanelItem(item, this).value_or(true);
 }
 
 // Find-panel client

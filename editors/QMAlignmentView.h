@@ -220,6 +220,7 @@ public:
     // occurrence member by member from the block on. Nothing is replaced in an alignment.
     QString selectedString() const override;
     bool selectNextOccurrenceOfString(const QString &string, bool forward, bool wrap) override;
+    bool implementsReplacing() const override { return false; }
     bool replaceSelectionWithString(const QString &) override { return false; }
     qint64 replaceAllOccurrencesOfString(const QString &, const QString &, bool) override
     {

@@ -86,6 +86,20 @@ QMAlignmentWindowController::QMAlignmentWindowController() : m_lock(std::make_sh
     for (const auto &[name, handler] : actions)
         addAction(QString::fromLatin1(name),
                   [this, handler](QObject *sender) { (this->*handler)(sender); });
+    for (const auto &[name, handler] : windowActions())
+        addAction(name, [this, handler](QObject *sender) { handler(*this, sender); });
+}
+
+QList<std::pair<QString, QMAlignmentWindowController::WindowAction>> &
+QMAlignmentWindowController::windowActions()
+{
+    static QList<std::pair<QString, WindowAction>> actions;
+    return actions;
+}
+
+void QMAlignmentWindowController::addWindowAction(const QString &action, WindowAction handler)
+{
+    windowActions().append({action, std::move(handler)});
 }
 
 QMAlignmentWindowController::~QMAlignmentWindowController()
@@ -152,6 +166,11 @@ void QMAlignmentWindowController::windowDidLoad()
         m_alignmentView->setSequences(shown);
     }
     observeSequences(sequences());
+    // Undoing or redoing a replacement in the view replaces the document's object too.
+    connect(m_alignmentView, &QMAlignmentView::sequencesChanged, this, [this] {
+        if (m_alignmentView)
+            setEditedObject(platform::AnyObject(m_alignmentView->sequences()));
+    });
     m_alignmentView->viewport()->installEventFilter(this);
     m_moleculeTypePopUpButton->installEventFilter(this);
     updateMoleculeTypeTitle();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMSequenceSelector;
@@ -57,6 +58,12 @@ public:
 
     // Makes the interface file's own view classes known to the interface loader.
     static void registerInterfaceClasses();
+
+    // An action that a library beside the editors (the analyses) performs for every alignment
+    // window made after; the application registers them at start-up.
+    using WindowAction =
+        std::function<void(QMAlignmentWindowController &controller, QObject *sender)>;
+    static void addWindowAction(const QString &action, WindowAction handler);
 
     // "inspectionView" depends on "alignmentView", "inspectionSelection" on "alignmentView" and
     // "editedObject"; then the base class's.
@@ -124,6 +131,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QList<std::pair<QString, WindowAction>> &windowActions();
     void applyEditorDefaults();
     void lockForContent();
     void observeSequences(const QMSequenceArrayPtr &sequences);

@@ -1,6 +1,8 @@
 #include "editors/QMEditorView.h"
 
 #include "app/QMEditLock.h"
+#include "editors/QMTextFinder.h"
+#include "platform/ActionDispatcher.h"
 #include "platform/WindowController.h"
 
 #include <QApplication>
@@ -168,4 +170,24 @@ void QMEditorView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         mouseUp();
+}
+
+// Find panel
+
+void QMEditorView::addFindPanelAction(QMTextFinderClient *client)
+{
+    platform::Responder::addAction(
+        QStringLiteral("performFindPanelAction:"), [client](QObject *sender) {
+            QMTextFinder::sharedTextFinder().performFindPanelActionForClient(
+                platform::ActionDispatcher::tag(sender), client);
+        });
+}
+
+std::optional<bool> QMEditorView::validateFindPanelItem(QAction *item,
+                                                        const QMTextFinderClient *client)
+{
+    if (platform::ActionDispatcher::actionName(item) != u"performFindPanelAction:")
+        return std::nullopt;
+    return QMTextFinder::sharedTextFinder().validateFindPanelActionForClient(
+        platform::ActionDispatcher::tag(item), client);
 }

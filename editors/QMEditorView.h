@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QMEditLock;
+class QMTextFinderClient;
 
 // What the sequence and alignment views share as editors: the edit lock, the undo manager of
 // their window, the mouse as press, drag and release with click counting, and the keyboard's
@@ -58,6 +60,11 @@ protected:
     void scrollVisibleAreaBy(double dy);
     // Scrolls a dragged point into view.
     void autoscrollToPoint(const QPointF &point);
+    // "performFindPanelAction:" goes to the shared find panel with the client; its menu
+    // items are validated there (none for another item).
+    void addFindPanelAction(QMTextFinderClient *client);
+    static std::optional<bool> validateFindPanelItem(QAction *item,
+                                                     const QMTextFinderClient *client);
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -127,6 +127,7 @@ void QMSequenceView::registerActions()
     addActions(this, actions);
     platform::Responder::addAction(QStringLiteral("changeFont:"),
                                    [this](QObject *sender) { changeFont(sender); });
+    addFindPanelAction(this);
 }
 
 // Sequence, lock and undo
@@ -1422,7 +1423,7 @@ bool QMSequenceView::validateMenuItem(QAction *item)
     const QString action = platform::ActionDispatcher::actionName(item);
     if (action == u"cut:" || action == u"copy:")
         return hasSelection();
-    return true;
+    return validateFindPanelItem(item, this).value_or(true);
 }
 
 // Find-panel client

@@ -13,6 +13,7 @@
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceWindowController.h"
+#include "editors/QMTextFinder.h"
 #include "model/QMSequence.h"
 #include "platform/Bundle.h"
 #include "platform/WidgetFactory.h"
@@ -54,9 +55,15 @@ const std::map<QString, OwnerMaker> &owners()
 {
     static const std::map<QString, OwnerMaker> table{
         {QStringLiteral("Alignment"), owner<QMAlignmentWindowController>()},
+        {QStringLiteral("AlignmentAlignGlobal"), {}},
+        {QStringLiteral("AlignmentAlignLocal"), {}},
+        {QStringLiteral("AlignmentAlignMulti"), {}},
+        {QStringLiteral("AlignmentConsensus"), {}},
+        {QStringLiteral("AlignmentPolydot"), {}},
         {QStringLiteral("AnalysisStatus"), {}},
         {QStringLiteral("BLASTMatchesTable"), {}},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
+        {QStringLiteral("FindPanel"), {}},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
@@ -128,6 +135,8 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
         platform::InterfaceOwner *loadingOwner = owner.get();
         if (name == u"MainMenu")
             loadingOwner = QMAppController::sharedAppController();
+        if (name == u"FindPanel")
+            loadingOwner = &QMTextFinder::sharedTextFinder();
         QList<QObject *> objects;
         EXPECT_TRUE(QMAppController::loadNibNamed(name, loadingOwner, &objects));
         EXPECT_EQ(objects.size(), 1);
