@@ -1,7 +1,11 @@
 #include "analysis/QMMoleculeStructureDocument.h"
 #include "analysis/QMTraceDocument.h"
 #include "app/QMAppController.h"
+#include "app/QMDatabaseDocuments.h"
 #include "app/QMSequenceWindowAnalyses.h"
+#include "app/QMSequenceWindowBLAST.h"
+#include "app/QMSequenceWindowCommands.h"
+#include "databases/QMDatabaseEntryFetchController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceDocument.h"
@@ -21,6 +25,11 @@ int main(int argc, char **argv)
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
+    QMSequenceWindowCommands::registerCommands();
+    QMSequenceWindowBLAST::registerCommands();
+    QMDatabaseDocuments::registerDocumentSupport();
+    controller.setDatabaseFetchHook(
+        [] { QMDatabaseEntryFetchController::fetchEntryNamedByUser(); });
     controller.setInspectorToggle(
         QStringLiteral("toggleFeatureTableInspector:"),
         [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });
