@@ -69,7 +69,7 @@ inline const QString QMDatabaseDocumentClassName = QStringLiteral("QMDatabaseDoc
 // registers. Actions: "newDocument:", "newSingleSequenceDocument:", "newMultiSequenceDocument:",
 // "newDatabaseDocument:", "openSequences:", "showPreferences:", "showHelp:", "showEMBOSSMenu:",
 // "launchEMBOSSTool:", "launchSpin:", "launchGap4:", "launchPregap4:", "launchTrev:",
-// "checkForNewAppVersion:".
+// "checkForNewAppVersion:", "databaseFetch:".
 class QMAppController : public platform::DocumentController, public platform::InterfaceOwner
 {
     Q_OBJECT
@@ -119,6 +119,10 @@ public:
     {
         m_checkForNewAppVersionHook = std::move(hook);
     }
+
+    // Runs "databaseFetch:", the fetch of an entry the user names; the item is off without
+    // it. The databases set it.
+    void setDatabaseFetchHook(std::function<void()> hook) { m_databaseFetchHook = std::move(hook); }
 
     // What "toggleFeatureTableInspector:", "toggleOutlineInspector:",
     // "togglePropertiesInspector:" and "toggleViewSettingsInspector:" run: the editors set
@@ -212,6 +216,7 @@ public:
     void launchPregap4(QObject *sender);
     void launchTrev(QObject *sender);
     void checkForNewAppVersion(QObject *sender);
+    void databaseFetch(QObject *sender);
     bool validateMenuItem(QAction *item) override;
 
     // True for a known tag, also when its document turned out missing.
@@ -262,6 +267,7 @@ private:
     std::function<void()> m_readMeHook;
     std::function<void()> m_versionCheckHook;
     std::function<void()> m_checkForNewAppVersionHook;
+    std::function<void()> m_databaseFetchHook;
     QHash<QString, std::function<void(QObject *)>> m_inspectorToggles;
     platform::WidgetAlertPresenter m_alertPresenter;
     QPointer<QWidget> m_applicationWindow;

@@ -51,12 +51,22 @@ QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer)
     return analyzer->error() ? QFileInfo(analyzer->error()->domain).fileName() : QString();
 }
 
+} // namespace
+
 void setAnalysedSequence(QMResultWindowController &window, const QMSequenceAnalyzerPtr &analyzer)
 {
     window.setAnalysedSequence(analyzer->sequence());
     window.setAnalysedSequenceRange(analyzer->sequenceRange());
     window.setAnalysisRawOutput(analyzer->rawOutput());
 }
+
+std::shared_ptr<QMConnectedSequenceView>
+connectedSequenceView(QMSequenceWindowController &controller)
+{
+    return std::make_shared<SequenceViewConnection>(controller.sequenceView());
+}
+
+namespace {
 
 void tandemRepeatsSearchEnded(QMSequenceWindowController &controller,
                               const QMSequenceAnalyzerPtr &analyzer)
@@ -140,7 +150,7 @@ void meltingTemperatureCalculationEnded(QMSequenceWindowController &controller,
     analyses.presentResultWindow(std::move(window));
 }
 
-using Ended = void (*)(QMSequenceWindowController &, const QMSequenceAnalyzerPtr &);
+} // namespace
 
 void runForWindow(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
                   bool showStatus, Ended ended)
@@ -162,8 +172,6 @@ bool programsExist(QMSequenceWindowController &controller, const QStringList &pr
     }
     return true;
 }
-
-} // namespace
 
 QMSequenceAnalyzerPtr analyzerForWindow(QMSequenceWindowController &controller)
 {

@@ -2,7 +2,11 @@
 #include "analysis/QMTraceDocument.h"
 #include "app/QMAlignmentWindowAnalyses.h"
 #include "app/QMAppController.h"
+#include "app/QMDatabaseDocuments.h"
 #include "app/QMSequenceWindowAnalyses.h"
+#include "app/QMSequenceWindowBLAST.h"
+#include "app/QMSequenceWindowCommands.h"
+#include "databases/QMDatabaseEntryFetchController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceDocument.h"
@@ -23,6 +27,11 @@ int main(int argc, char **argv)
     QMMoleculeStructureDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
     QMAlignmentWindowAnalyses::registerCommands();
+    QMSequenceWindowCommands::registerCommands();
+    QMSequenceWindowBLAST::registerCommands();
+    QMDatabaseDocuments::registerDocumentSupport();
+    controller.setDatabaseFetchHook(
+        [] { QMDatabaseEntryFetchController::fetchEntryNamedByUser(); });
     controller.setInspectorToggle(
         QStringLiteral("toggleFeatureTableInspector:"),
         [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });

@@ -123,6 +123,19 @@ QMSequenceArrayPtr QMSequenceFile::readSequencesFirstOnly(bool firstOnly,
     return sequences;
 }
 
+QMSequenceArrayPtr QMSequenceFile::sequencesWithDataInFormat(const QByteArray &data,
+                                                             const QMFileFormat *format)
+{
+    if (!format)
+        return nullptr;
+    QMSequenceFile file(QUrl(), format);
+    file.m_data = data;
+    if (QMSequence::canReadFormatWithIdentifier(format->identifier()))
+        return QMSequenceArray::arrayTakingData(file.m_data, format->identifier());
+    bool failed = false;
+    return format->EMBOSSReadable() ? file.parsedConversion(format, &failed, nullptr) : nullptr;
+}
+
 bool QMSequenceFile::readDataWithErrorIn(std::optional<platform::Error> *error)
 {
     removeData();

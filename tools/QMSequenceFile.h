@@ -44,6 +44,10 @@ public:
     // detecting the format, the trace library detecting it.
     QMSequenceArrayPtr readSequencesFirstOnly(bool firstOnly,
                                               std::optional<platform::Error> *error = nullptr);
+    // Bytes in a known format: read natively when the sequence record reads the format,
+    // else converted by seqret when EMBOSS reads it; none when neither reads them.
+    static QMSequenceArrayPtr sequencesWithDataInFormat(const QByteArray &data,
+                                                        const QMFileFormat *format);
 
     // Loads the bytes; false for an empty file, without an error of its own.
     bool readDataWithErrorIn(std::optional<platform::Error> *error = nullptr);

@@ -6,7 +6,8 @@
 # "file:" locations.
 #   database_service.rb CLIENT CONFIG
 # CONFIG is a JSON file: {"databases": [{"id", "location", "databank", "info": {...},
-# optionally "blast": an answer to give every BLAST search}],
+# optionally "blast": an answer to give every BLAST search, and "entries": {ID: text} to
+# answer those entries with}],
 # "delay": seconds to wait before each search}. Binds 127.0.0.1 on a free port and prints
 # "port N" once it listens.
 
@@ -101,7 +102,7 @@ server.mount_proc('/mrs/databases') do |request, response|
         { 'total' => count ? count.last['total'].to_i : 0, 'hits' => found }
       elsif parts[1] == 'entries' && parts.size == 3
         response['Content-Type'] = 'text/plain'
-        run_client(client, database, 'fetch', parts[2])
+        database.fetch('entries', {}).fetch(parts[2]) { run_client(client, database, 'fetch', parts[2]) }
       elsif parts[1] == 'blast' && database['blast']
         database['blast']
       elsif parts[1] == 'blast' && request.request_method == 'POST'
