@@ -1,7 +1,9 @@
 #include "analysis/QMMoleculeStructureDocument.h"
 #include "analysis/QMTraceDocument.h"
 #include "app/QMAppController.h"
+#include "app/QMQuerySequenceViewAdapter.h"
 #include "app/QMSequenceWindowAnalyses.h"
+#include "databases/QMDatabaseCommands.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceDocument.h"
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
+    QMDatabaseCommands::registerCommands();
+    QMQuerySequenceViewAdapter::registerAdapter();
     controller.setInspectorToggle(
         QStringLiteral("toggleFeatureTableInspector:"),
         [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });

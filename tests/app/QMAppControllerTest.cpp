@@ -368,8 +368,8 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
         titles.append(menu->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
                                    QStringLiteral("&Alignment"), QStringLiteral("&Sequence"),
-                                   QStringLiteral("&Tools"), QStringLiteral("&Window"),
-                                   QStringLiteral("&Help")}));
+                                   QStringLiteral("&Tools"), QStringLiteral("&Database"),
+                                   QStringLiteral("&Window"), QStringLiteral("&Help")}));
     QStringList actions;
     for (QAction *item : bar->actions().first()->menu()->actions())
         actions.append(item->property("action").toString());

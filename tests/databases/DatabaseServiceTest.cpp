@@ -2,6 +2,7 @@
 // against native packages and against a loopback service of the HTTP interface that
 // serves the same packages.
 #include "DatabaseClientFixture.h"
+#include "LoopbackService.h"
 #include "databases/QMBLASTHit.h"
 #include "databases/QMBLASTHitSegment.h"
 #include "databases/QMBLASTQuery.h"
@@ -33,15 +34,6 @@ public:
     double seconds = 2000000000;
 };
 
-bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 struct Finish : QMQueryDelegate
 {
     void queryFinished(QMQuery *, bool ok, const std::optional<platform::Error> &e) override
@@ -64,49 +56,6 @@ Finish runToEnd(QMQuery &query)
     EXPECT_TRUE(waitFor([&] { return finish.finished; })) << "the query did not end";
     query.setDelegate(nullptr);
     return finish;
-}
-
-// The loopback service: tests/databases/database_service.rb on 127.0.0.1.
-class LoopbackService
-{
-public:
-    LoopbackService(const PackageFixture &files, const QJsonArray &databases, double delay = 0)
-    {
-        const QString config = files.writeFile(
-            "service.json",
-            QJsonDocument(QJsonObject{{"databases", databases}, {"delay", delay}}).toJson());
-        m_process.start("ruby", {DATABASE_SERVICE_SCRIPT,
-                                 QMAppController::pathForResource("dbclient", QString()) + "/db.rb",
-                                 config});
-        m_process.waitForStarted();
-        QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
-            line += m_process.readAllStandardOutput();
-        m_port = line.trimmed().split(' ').value(1).toInt();
-    }
-    ~LoopbackService()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int port() const { return m_port; }
-    QString url() const { return QString("http://127.0.0.1:%1/mrs").arg(m_port); }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
-
-QJsonObject served(const QString &id, const QString &package, const QJsonObject &info)
-{
-    return {
-        {"id", id},
-        {"location", QMNativeDatabase::dataDirectoryURLForPackageURL(QUrl::fromLocalFile(package))
-                         .toString(QUrl::FullyEncoded)},
-        {"databank", "database"},
-        {"info", info}};
 }
 
 std::shared_ptr<QMExternalDatabase> externalDatabase(const QString &url, const QString &id)

@@ -9,6 +9,9 @@
 #include "app/QMInterfaceClasses.h"
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
+#include "databases/QMBLASTQueryWindowController.h"
+#include "databases/QMDatabaseListWindowController.h"
+#include "databases/QMMRSQueryWindowController.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
@@ -56,12 +59,18 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("Alignment"), owner<QMAlignmentWindowController>()},
         {QStringLiteral("AnalysisStatus"), {}},
         {QStringLiteral("BLASTMatchesTable"), {}},
+        {QStringLiteral("BLASTQuery"),
+         [] { return QMBLASTQueryWindowController::queryWindowController(); }},
+        {QStringLiteral("DatabaseList"),
+         [] { return std::make_unique<QMDatabaseListWindowController>(nullptr); }},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
         {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
         {QStringLiteral("MeltingTemperatures"), owner<QMMeltingTemperatureWindowController>()},
+        {QStringLiteral("MRSQuery"),
+         [] { return QMMRSQueryWindowController::queryWindowController(); }},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},

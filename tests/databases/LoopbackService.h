@@ -1,0 +1,69 @@
+#pragma once
+
+// The loopback database service of the tests: tests/databases/database_service.rb on
+// 127.0.0.1, serving native packages over the service interface.
+#include "PackageFixture.h"
+#include "app/QMAppController.h"
+#include "databases/QMNativeDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <functional>
+
+// Runs the event loop until done answers true or the time is up; answers done().
+inline bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// The loopback service: tests/databases/database_service.rb on 127.0.0.1.
+class LoopbackService
+{
+public:
+    LoopbackService(const PackageFixture &files, const QJsonArray &databases, double delay = 0)
+    {
+        const QString config = files.writeFile(
+            "service.json",
+            QJsonDocument(QJsonObject{{"databases", databases}, {"delay", delay}}).toJson());
+        m_process.start("ruby", {DATABASE_SERVICE_SCRIPT,
+                                 QMAppController::pathForResource("dbclient", QString()) + "/db.rb",
+                                 config});
+        m_process.waitForStarted();
+        QByteArray line;
+        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+            line += m_process.readAllStandardOutput();
+        m_port = line.trimmed().split(' ').value(1).toInt();
+    }
+    ~LoopbackService()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    int port() const { return m_port; }
+    QString url() const { return QString("http://127.0.0.1:%1/mrs").arg(m_port); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+inline QJsonObject served(const QString &id, const QString &package, const QJsonObject &info)
+{
+    return {
+        {"id", id},
+        {"location", QMNativeDatabase::dataDirectoryURLForPackageURL(QUrl::fromLocalFile(package))
+                         .toString(QUrl::FullyEncoded)},
+        {"databank", "database"},
+        {"info", info}};
+}
