@@ -131,6 +131,10 @@ public:
     {
         m_inspectorToggles.insert(action, std::move(toggle));
     }
+    // Application commands that the libraries above the frame perform ("showDatabaseList:",
+    // "databaseNewQuery:", "databaseNewBLASTQuery:" ...). An item whose command is not set
+    // (or set empty) is off.
+    void setApplicationCommand(const QString &action, std::function<void(QObject *)> command);
 
     // Where the next document window's top left goes; (0, 0) leaves it where its interface
     // file puts it.
@@ -269,6 +273,7 @@ private:
     std::function<void()> m_checkForNewAppVersionHook;
     std::function<void()> m_databaseFetchHook;
     QHash<QString, std::function<void(QObject *)>> m_inspectorToggles;
+    QHash<QString, std::function<void(QObject *)>> m_applicationCommands;
     platform::WidgetAlertPresenter m_alertPresenter;
     QPointer<QWidget> m_applicationWindow;
     QMetaObject::Connection m_mainWindowObservation;

@@ -278,6 +278,17 @@ QList<QMSequencePtr> QMAppController::sequencesInOpenDocuments() const
     return sequences;
 }
 
+void QMAppController::setApplicationCommand(const QString &action,
+                                            std::function<void(QObject *)> command)
+{
+    if (!m_applicationCommands.contains(action))
+        addAction(action, [this, action](QObject *sender) {
+            if (const auto run = m_applicationCommands.value(action))
+                run(sender);
+        });
+    m_applicationCommands.insert(action, std::move(command));
+}
+
 // Menu actions
 
 void QMAppController::newDocument(QObject *sender)
@@ -498,6 +509,8 @@ bool QMAppController::validateMenuItem(QAction *item)
         return bool(m_databaseFetchHook);
     if (InspectorToggleActions.contains(action))
         return bool(m_inspectorToggles.value(action));
+    if (m_applicationCommands.contains(action))
+        return bool(m_applicationCommands.value(action));
     const QMQuarrowController &tools = QMQuarrowController::sharedInstance();
     if (action == u"showHelp:") {
         const int tag = platform::ActionDispatcher::tag(item);

@@ -3,9 +3,11 @@
 #include "app/QMAlignmentWindowAnalyses.h"
 #include "app/QMAppController.h"
 #include "app/QMDatabaseDocuments.h"
+#include "app/QMQuerySequenceViewAdapter.h"
 #include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowBLAST.h"
 #include "app/QMSequenceWindowCommands.h"
+#include "databases/QMDatabaseCommands.h"
 #include "databases/QMDatabaseEntryFetchController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
@@ -32,6 +34,8 @@ int main(int argc, char **argv)
     QMDatabaseDocuments::registerDocumentSupport();
     controller.setDatabaseFetchHook(
         [] { QMDatabaseEntryFetchController::fetchEntryNamedByUser(); });
+    QMDatabaseCommands::registerCommands();
+    QMQuerySequenceViewAdapter::registerAdapter();
     controller.setInspectorToggle(
         QStringLiteral("toggleFeatureTableInspector:"),
         [](QObject *sender) { QMFeatureTableInspector::sharedInstance()->toggle(sender); });

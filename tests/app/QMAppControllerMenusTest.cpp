@@ -165,11 +165,28 @@ TEST_F(QMAppControllerMenusTest, InspectorTogglesRunWhatTheEditorsSet)
     QAction *item = itemWith(toggle, 0, &owner);
     EXPECT_FALSE(application().validateMenuItem(item)) << "off until the editors set it";
     QList<QObject *> senders;
-    application().setInspectorToggle(toggle, [&senders](QObject *sender) { senders.append(sender); });
+    application().setInspectorToggle(toggle,
+                                     [&senders](QObject *sender) { senders.append(sender); });
     EXPECT_TRUE(application().validateMenuItem(item));
     EXPECT_TRUE(application().performAction(toggle, item));
     EXPECT_EQ(senders, QList<QObject *>{item});
     application().setInspectorToggle(toggle, {});
+}
+
+TEST_F(QMAppControllerMenusTest, ApplicationCommandsRunWhatTheLibrariesAboveSet)
+{
+    QObject owner;
+    const QString command = QStringLiteral("databaseNewQuery:");
+    QAction *item = itemWith(command, 0, &owner);
+    EXPECT_FALSE(application().performAction(command, item)) << "nobody performs it yet";
+    QList<QObject *> senders;
+    application().setApplicationCommand(command,
+                                        [&senders](QObject *sender) { senders.append(sender); });
+    EXPECT_TRUE(application().validateMenuItem(item));
+    EXPECT_TRUE(application().performAction(command, item));
+    EXPECT_EQ(senders, QList<QObject *>{item});
+    application().setApplicationCommand(command, {});
+    EXPECT_FALSE(application().validateMenuItem(item));
 }
 
 TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstValidation)

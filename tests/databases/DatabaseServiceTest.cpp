@@ -34,15 +34,6 @@ public:
     double seconds = 2000000000;
 };
 
-bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 struct Finish : QMQueryDelegate
 {
     void queryFinished(QMQuery *, bool ok, const std::optional<platform::Error> &e) override

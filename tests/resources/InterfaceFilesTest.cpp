@@ -9,6 +9,9 @@
 #include "app/QMInterfaceClasses.h"
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
+#include "databases/QMBLASTQueryWindowController.h"
+#include "databases/QMDatabaseListWindowController.h"
+#include "databases/QMMRSQueryWindowController.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
@@ -62,7 +65,11 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("AlignmentPolydot"), {}},
         {QStringLiteral("AnalysisStatus"), {}},
         {QStringLiteral("BLASTMatchesTable"), {}},
+        {QStringLiteral("BLASTQuery"),
+         [] { return QMBLASTQueryWindowController::queryWindowController(); }},
         {QStringLiteral("DatabaseEntrySelect"), {}},
+        {QStringLiteral("DatabaseList"),
+         [] { return std::make_unique<QMDatabaseListWindowController>(nullptr); }},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("FindPanel"), {}},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
@@ -70,6 +77,8 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
         {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
         {QStringLiteral("MeltingTemperatures"), owner<QMMeltingTemperatureWindowController>()},
+        {QStringLiteral("MRSQuery"),
+         [] { return QMMRSQueryWindowController::queryWindowController(); }},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},

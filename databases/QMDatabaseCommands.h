@@ -1,0 +1,11 @@
+#pragma once
+
+// The application's database commands: "showDatabaseList:" shows the Databases window,
+// "databaseNewQuery:" and "databaseNewBLASTQuery:" open a new MRS or BLAST query window
+// with its settings sheet. The application controller sits below the databases, so they
+// register the commands with it at start-up.
+namespace QMDatabaseCommands {
+
+void registerCommands();
+
+} // namespace QMDatabaseCommands
