@@ -2,6 +2,7 @@
 #include "analysis/QMTraceDocument.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceWindowAnalyses.h"
+#include "databases/QMDatabaseDocument.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
 #include "editors/QMSequenceDocument.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     QMSequenceDocument::registerDocumentClass();
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
+    QMDatabaseDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
     controller.setInspectorToggle(
         QStringLiteral("toggleFeatureTableInspector:"),

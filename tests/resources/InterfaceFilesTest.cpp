@@ -9,6 +9,7 @@
 #include "app/QMInterfaceClasses.h"
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
+#include "databases/QMDatabaseWindowController.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
@@ -56,6 +57,7 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("Alignment"), owner<QMAlignmentWindowController>()},
         {QStringLiteral("AnalysisStatus"), {}},
         {QStringLiteral("BLASTMatchesTable"), {}},
+        {QStringLiteral("Database"), owner<QMDatabaseWindowController>()},
         {QStringLiteral("DocTypeView"), owner<OwningDocument>()},
         {QStringLiteral("HelpWindow"), owner<QMHelpWindowController>()},
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
