@@ -8,6 +8,7 @@
 #include "app/QMSequenceWindowBLAST.h"
 #include "app/QMSequenceWindowCommands.h"
 #include "databases/QMDatabaseCommands.h"
+#include "databases/QMDatabaseDocument.h"
 #include "databases/QMDatabaseEntryFetchController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     QMSequenceDocument::registerDocumentClass();
     QMTraceDocument::registerDocumentClass();
     QMMoleculeStructureDocument::registerDocumentClass();
+    QMDatabaseDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
     QMAlignmentWindowAnalyses::registerCommands();
     QMSequenceWindowCommands::registerCommands();

@@ -11,6 +11,7 @@
 #include "app/QMSequenceSelector.h"
 #include "databases/QMBLASTQueryWindowController.h"
 #include "databases/QMDatabaseListWindowController.h"
+#include "databases/QMDatabaseWindowController.h"
 #include "databases/QMMRSQueryWindowController.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "editors/QMFeatureTableInspector.h"
@@ -67,6 +68,7 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("BLASTMatchesTable"), {}},
         {QStringLiteral("BLASTQuery"),
          [] { return QMBLASTQueryWindowController::queryWindowController(); }},
+        {QStringLiteral("Database"), owner<QMDatabaseWindowController>()},
         {QStringLiteral("DatabaseEntrySelect"), {}},
         {QStringLiteral("DatabaseList"),
          [] { return std::make_unique<QMDatabaseListWindowController>(nullptr); }},
