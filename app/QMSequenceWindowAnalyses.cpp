@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -162,6 +164,45 @@ void presentResult(QMSequenceWindowController &controller, const QMSequenceAnaly
         window->setConnectedSequenceView(
             std::make_shared<SequenceViewConnection>(controller.sequenceView()));
     analysesOf(controller).presentResultWindow(std::move(window));
+}
+
+QString expandTilde(const QString &path)
+{
+    if (path == u"~")
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+QString abbreviateTilde(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
+                    const QString &fileName, const QString &nameFilter, QObject *context,
+                    std::function<void(const QString &path)> chosen)
+{
+    auto *panel = new QFileDialog(sheet.panel());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (!nameFilter.isEmpty())
+        panel->setNameFilter(nameFilter);
+    if (!directory.isEmpty())
+        panel->setDirectory(directory);
+    if (!fileName.isEmpty())
+        panel->selectFile(fileName);
+    panel->setWindowModality(Qt::WindowModal);
+    QObject::connect(panel, &QFileDialog::fileSelected, context, std::move(chosen));
+    panel->open();
 }
 
 QList<QMSequencePtr> resultSequences(const QMSequenceAnalyzerPtr &analyzer)

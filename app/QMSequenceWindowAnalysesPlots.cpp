@@ -67,12 +67,8 @@ QStringList pepInfoHelp(const QMSequenceCommandSheet &)
 
 void plotMeltingTemperature(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequencePlotMeltingTemperature:");
-    command.programs = {QStringLiteral("dan")};
-    command.nibName = QStringLiteral("SequencePlotMeltingTemp");
-    command.rangeStartField = QStringLiteral("plotMeltingTempRangeStartField");
-    command.rangeEndField = QStringLiteral("plotMeltingTempRangeEndField");
+    Command command(QStringLiteral("sequencePlotMeltingTemperature:"), {QStringLiteral("dan")},
+                    QStringLiteral("SequencePlotMeltingTemp"), QStringLiteral("plotMeltingTemp"));
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         if (!sheet) {
             analyzer.setupDanWithWindowSize(20, 5, 50.0f, 50.0f);
@@ -91,12 +87,9 @@ void plotMeltingTemperature(QMSequenceWindowController &controller, QObject *sen
 
 void plotPhysicoChemicalProperties(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequencePlotPhysicoChemicalProperties:");
-    command.programs = {QStringLiteral("pepinfo")};
-    command.nibName = QStringLiteral("SequencePlotPCProperties");
-    command.rangeStartField = QStringLiteral("plotPCPropertiesRangeStartField");
-    command.rangeEndField = QStringLiteral("plotPCPropertiesRangeEndField");
+    Command command(QStringLiteral("sequencePlotPhysicoChemicalProperties:"),
+                    {QStringLiteral("pepinfo")}, QStringLiteral("SequencePlotPCProperties"),
+                    QStringLiteral("plotPCProperties"));
     // The sheet sets the range only.
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *) {
         setupPepInfo(analyzer, true, 9);
@@ -112,12 +105,8 @@ void plotPhysicoChemicalProperties(QMSequenceWindowController &controller, QObje
 
 void plotHydropathy(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequencePlotHydropathy:");
-    command.programs = {QStringLiteral("pepinfo")};
-    command.nibName = QStringLiteral("SequencePlotHydropathy");
-    command.rangeStartField = QStringLiteral("plotHydropathyRangeStartField");
-    command.rangeEndField = QStringLiteral("plotHydropathyRangeEndField");
+    Command command(QStringLiteral("sequencePlotHydropathy:"), {QStringLiteral("pepinfo")},
+                    QStringLiteral("SequencePlotHydropathy"), QStringLiteral("plotHydropathy"));
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         const int window =
             sheet ? sheet->integerValue(QStringLiteral("plotHydropathyWindowSizeField")) : 9;

@@ -8,8 +8,6 @@
 #include "app/QMSequenceWindowAnalysesSupport.h"
 #include "platform/ActionDispatcher.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -55,11 +53,6 @@ void tandemRepeatsSearchEnded(QMSequenceWindowController &controller,
     presentResult(controller, analyzer, std::move(window), true);
 }
 
-QString expandTilde(const QString &path)
-{
-    return path.startsWith(QLatin1String("~/")) ? QDir::homePath() + path.mid(1) : path;
-}
-
 void browseForLibraryFile(QMSequenceCommandSheet &sheet, QObject *sender)
 {
     const int tag = platform::ActionDispatcher::tag(sender);
@@ -70,24 +63,11 @@ void browseForLibraryFile(QMSequenceCommandSheet &sheet, QObject *sender)
     QLineEdit *field = fieldName.isNull() ? nullptr : sheet.field(fieldName);
     if (!field)
         return;
-    auto *panel = new QFileDialog(sheet.panel());
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    if (!field->text().isEmpty()) {
-        const QFileInfo current(expandTilde(field->text()));
-        panel->setDirectory(current.absolutePath());
-        panel->selectFile(current.fileName());
-    }
-    panel->setWindowModality(Qt::WindowModal);
-    QObject::connect(panel, &QFileDialog::fileSelected, field, [field](const QString &chosen) {
-        const QString home = QDir::homePath();
-        field->setText(chosen.startsWith(home + QLatin1Char('/'))
-                           ? QLatin1Char('~') + chosen.mid(home.size())
-                           : chosen);
-    });
-    panel->open();
+    const QFileInfo current(expandTilde(field->text()));
+    const bool located = !field->text().isEmpty();
+    beginOpenPanel(sheet, located ? current.absolutePath() : QString(),
+                   located ? current.fileName() : QString(), QString(), field,
+                   [field](const QString &chosen) { field->setText(abbreviateTilde(chosen)); });
 }
 
 QMSequenceAnalyzer::EPrimer3Parameters primerParameters(const QMSequenceCommandSheet &sheet)
@@ -181,12 +161,8 @@ void primerTaskChanged(QMSequenceCommandSheet &sheet)
 
 void findPrimers(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequenceFindPrimers:");
-    command.programs = {QStringLiteral("eprimer3")};
-    command.nibName = QStringLiteral("SequencePrimers");
-    command.rangeStartField = QStringLiteral("primersSequenceRangeStartField");
-    command.rangeEndField = QStringLiteral("primersSequenceRangeEndField");
+    Command command(QStringLiteral("sequenceFindPrimers:"), {QStringLiteral("eprimer3")},
+                    QStringLiteral("SequencePrimers"), QStringLiteral("primersSequence"));
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         analyzer.setupEPrimer3WithTask(sheet ? primerParameters(*sheet)
                                              : QMSequenceAnalyzer::EPrimer3Parameters());
@@ -214,12 +190,9 @@ void findPrimers(QMSequenceWindowController &controller, QObject *sender)
 
 void findInvertedRepeats(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequenceFindInvertedRepeats:");
-    command.programs = {QStringLiteral("palindrome"), QStringLiteral("einverted")};
-    command.nibName = QStringLiteral("SequenceInvertedRepeats");
-    command.rangeStartField = QStringLiteral("invrepRangeStartField");
-    command.rangeEndField = QStringLiteral("invrepRangeEndField");
+    Command command(QStringLiteral("sequenceFindInvertedRepeats:"),
+                    {QStringLiteral("palindrome"), QStringLiteral("einverted")},
+                    QStringLiteral("SequenceInvertedRepeats"), QStringLiteral("invrep"));
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         if (!sheet) {
             analyzer.setupPalindromeWithMinLength(10, 100, 100, 0, true);
@@ -258,12 +231,9 @@ void findInvertedRepeats(QMSequenceWindowController &controller, QObject *sender
 
 void findTandemRepeats(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequenceFindTandemRepeats:");
-    command.programs = {QStringLiteral("equicktandem"), QStringLiteral("etandem")};
-    command.nibName = QStringLiteral("SequenceTandemRepeats");
-    command.rangeStartField = QStringLiteral("tanrepRangeStartField");
-    command.rangeEndField = QStringLiteral("tanrepRangeEndField");
+    Command command(QStringLiteral("sequenceFindTandemRepeats:"),
+                    {QStringLiteral("equicktandem"), QStringLiteral("etandem")},
+                    QStringLiteral("SequenceTandemRepeats"), QStringLiteral("tanrep"));
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         if (!sheet) {
             analyzer.setupEQuickTandemWithMaxRepeatSize(600, 20);

@@ -13,7 +13,6 @@
 #include "tools/QMQuarrowController.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,25 +22,6 @@ namespace QMSequenceWindowAnalyses {
 using namespace Support;
 
 namespace {
-
-QString expandTilde(const QString &path)
-{
-    if (path == u"~")
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
-QString abbreviateTilde(const QString &path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
 
 // In place of the whole sequence the window keeps its name, molecule type (with its
 // topology) and description and takes the new residues and features: the program's record
@@ -101,12 +81,8 @@ void performRevSeq(QMSequenceWindowController &controller, QObject *sender,
 {
     const QString prefix = QString::fromLatin1(revSeq.prefix);
     const QString newWindowButton = prefix + QStringLiteral("OpenInNewWindowButton");
-    Command command;
-    command.action = QString::fromLatin1(revSeq.action);
-    command.programs = {QStringLiteral("revseq")};
-    command.nibName = QString::fromLatin1(revSeq.nibName);
-    command.rangeStartField = prefix + QStringLiteral("RangeStartField");
-    command.rangeEndField = prefix + QStringLiteral("RangeEndField");
+    Command command(QString::fromLatin1(revSeq.action), {QStringLiteral("revseq")},
+                    QString::fromLatin1(revSeq.nibName), prefix);
     command.showStatus = false;
     command.setup = [revSeq, newWindowButton](QMSequenceAnalyzer &analyzer,
                                               const QMSequenceCommandSheet *sheet) {
@@ -179,18 +155,10 @@ void selectBacktranslateFile(QMSequenceCommandSheet &sheet)
             }
         }
     }
-    auto *panel = new QFileDialog(sheet.panel());
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    panel->setNameFilter(QStringLiteral("Codon usage tables (*.cut)"));
-    if (!start.isEmpty())
-        panel->setDirectory(start);
-    panel->selectFile(currentFile.fileName());
-    panel->setWindowModality(Qt::WindowModal);
-    QObject::connect(
-        panel, &QFileDialog::fileSelected, field, [field, folders](const QString &chosen) {
+    beginOpenPanel(
+        sheet, start, currentFile.fileName(), QStringLiteral("Codon usage tables (*.cut)"), field,
+        [field, folders](const QString &chosen) {
+            // The program finds the tables of its own folders by name.
             const QString path = QFileInfo(chosen).canonicalFilePath();
             for (const QString &folder : folders) {
                 const QString canonical = QFileInfo(folder).canonicalFilePath();
@@ -201,7 +169,6 @@ void selectBacktranslateFile(QMSequenceCommandSheet &sheet)
             }
             field->setText(abbreviateTilde(chosen));
         });
-    panel->open();
 }
 
 } // namespace
@@ -232,12 +199,8 @@ void reverseAndComplement(QMSequenceWindowController &controller, QObject *sende
 
 void translate(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequenceTranslate:");
-    command.programs = {QStringLiteral("transeq")};
-    command.nibName = QStringLiteral("SequenceTranslate");
-    command.rangeStartField = QStringLiteral("translateRangeStartField");
-    command.rangeEndField = QStringLiteral("translateRangeEndField");
+    Command command(QStringLiteral("sequenceTranslate:"), {QStringLiteral("transeq")},
+                    QStringLiteral("SequenceTranslate"), QStringLiteral("translate"));
     command.showStatus = false;
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         if (!sheet) {
@@ -258,12 +221,8 @@ void translate(QMSequenceWindowController &controller, QObject *sender)
 
 void backTranslate(QMSequenceWindowController &controller, QObject *sender)
 {
-    Command command;
-    command.action = QStringLiteral("sequenceBackTranslate:");
-    command.programs = {QStringLiteral("backtranseq")};
-    command.nibName = QStringLiteral("SequenceBackTranslate");
-    command.rangeStartField = QStringLiteral("backTranslateRangeStartField");
-    command.rangeEndField = QStringLiteral("backTranslateRangeEndField");
+    Command command(QStringLiteral("sequenceBackTranslate:"), {QStringLiteral("backtranseq")},
+                    QStringLiteral("SequenceBackTranslate"), QStringLiteral("backTranslate"));
     command.showStatus = false;
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         analyzer.setupBackTranSeqWithCodonUsageFile(

@@ -23,6 +23,15 @@ using Setup =
 // One command of the common shape.
 struct Command
 {
+    // The range fields are "<prefix>RangeStartField" and "<prefix>RangeEndField".
+    Command(const QString &action, const QStringList &programs, const QString &nibName,
+            const QString &rangeFieldPrefix)
+        : action(action), programs(programs), nibName(nibName),
+          rangeStartField(rangeFieldPrefix + QStringLiteral("RangeStartField")),
+          rangeEndField(rangeFieldPrefix + QStringLiteral("RangeEndField"))
+    {
+    }
+
     // Its action, whose menu validation decides which molecule types it accepts.
     QString action;
     QStringList programs;
@@ -58,6 +67,16 @@ void showFailure(QMSequenceWindowController &controller, const QMSequenceAnalyze
 // application controller and shown; with a connection it selects in the window's view.
 void presentResult(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
                    std::unique_ptr<QMResultWindowController> window, bool connectView);
+// Paths as the sheets' file fields show them, with the home folder as "~".
+QString expandTilde(const QString &path);
+QString abbreviateTilde(const QString &path);
+// An open panel for one existing file ("Choose") as a sheet on the parameter sheet, starting
+// in the folder (none: the panel's own) at the file name; chosen gets the path. It goes
+// with the context.
+void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
+                    const QString &fileName, const QString &nameFilter, QObject *context,
+                    std::function<void(const QString &path)> chosen);
+
 // The sequences of a successful run; none after a failure.
 QList<QMSequencePtr> resultSequences(const QMSequenceAnalyzerPtr &analyzer);
 

@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -569,6 +570,45 @@ TEST_F(QMSequenceWindowAnalysesTest, BackTranslationOpensTheLikelyDNA)
     EXPECT_EQ(residues(*newSequences().first()), "ATGAAATGG");
 }
 
+TEST_F(QMSequenceWindowAnalysesTest, ChosenCodonTablesOfTheToolsAreNamedOthersPathed)
+{
+    QMSequenceWindowController *controller =
+        openSequence("prot", "MKW", QMMoleculeType().proteinMoleculeType());
+    ASSERT_TRUE(controller);
+    QMSequenceCommandSheet *sheet =
+        openSheet(controller, "sequenceBackTranslate:", "SequenceBackTranslate");
+    ASSERT_TRUE(sheet);
+    const QString codons =
+        QDir(QMQuarrowController::sharedInstance().pathToEMBOSSData()).filePath("CODONS");
+    QTemporaryDir own(QDir::home().filePath("codons-XXXXXX"));
+    // The E. coli table under another name.
+    ASSERT_TRUE(QFile::copy(QDir(codons).filePath("Eecoli.cut"), own.filePath("mine.cut")));
+    const std::pair<QString, QString> cases[] = {
+        {QDir(codons).filePath("Eecoli.cut"), "Eecoli.cut"},
+        {own.filePath("mine.cut"), "~/" + QDir::home().relativeFilePath(own.filePath("mine.cut"))},
+    };
+    for (const auto &[chosen, shown] : cases) {
+        ASSERT_TRUE(sheet->performAction("selectBacktranslateFile:", nullptr));
+        auto *panel = sheet->panel()->findChild<QFileDialog *>();
+        ASSERT_TRUE(panel);
+        panel->selectFile(chosen);
+        static_cast<QDialog *>(panel)->accept();
+        EXPECT_EQ(sheet->text("backTranslateCodonUsageFileField"), shown);
+        delete panel;
+    }
+    // A field with a path starts the panel in its folder.
+    ASSERT_TRUE(sheet->performAction("selectBacktranslateFile:", nullptr));
+    auto *panel = sheet->panel()->findChild<QFileDialog *>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(QFileInfo(panel->directory().path()).canonicalFilePath(),
+              QFileInfo(own.path()).canonicalFilePath());
+    delete panel;
+    // The sheet runs with the expanded path.
+    confirm(sheet);
+    ASSERT_EQ(newSequences().size(), 1) << lastAlert();
+    EXPECT_EQ(residues(*newSequences().first()), "ATGAAATGG");
+}
+
 TEST(QMSequenceWindowAnalysesBackTranslation, EndCodonsBecomeTGA)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -702,27 +742,49 @@ TEST_F(QMSequenceWindowAnalysesTest, AMissingProgramRunsNothing)
 
 TEST_F(QMSequenceWindowAnalysesTest, AProgramThatExitsWellWithOnlyAnErrorShowsTheFailure)
 {
+    // Programs that read their input, complain on standard error and exit with 0.
     QTemporaryDir tree;
     for (const char *folder : {"emboss/bin", "emboss/acd", "emboss/data", "emboss/html"})
         QDir(tree.path()).mkpath(folder);
-    QFile program(tree.filePath("emboss/bin/revseq"));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.write("#!/bin/sh\ncat >/dev/null\necho 'Error: no such sequence' >&2\nexit 0\n");
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char *name : {"revseq", "transeq", "equicktandem", "etandem"}) {
+        QFile program(tree.filePath(QStringLiteral("emboss/bin/") + name));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\ncat >/dev/null\necho 'Error: no such sequence' >&2\nexit 0\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     platform::UserDefaults &defaults = platform::UserDefaults::standardUserDefaults();
     defaults.setObject(tree.path(), QMPathQuarrowKey);
+    struct Case
+    {
+        const char *action, *title, *message;
+    };
+    const Case cases[] = {
+        {"sequenceReverse:", "Reverse failed",
+         "The sequence could not be reversed with the EMBOSS command revseq."},
+        {"sequenceTranslate:", "Translation failed",
+         "The sequence could not be translated with the EMBOSS command transeq."},
+        {"sequenceFindTandemRepeats:", "Repeats search failed",
+         "The tandem repeats search failed to complete using the EMBOSS command equicktandem."},
+    };
     QMSequenceWindowController *controller = openDNA("ACGTACGT");
     ASSERT_TRUE(controller);
-    perform(controller, "sequenceReverse:");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        alerts.records.clear();
+        perform(controller, c.action);
+        ASSERT_TRUE(waitUntil([this] { return !alerts.records.isEmpty(); }));
+        EXPECT_EQ(alerts.records.first().alert.messageText, c.title);
+        EXPECT_TRUE(alerts.records.first().alert.informativeText.startsWith(c.message))
+            << lastAlert();
+        EXPECT_TRUE(
+            alerts.records.first().alert.informativeText.contains("Error: no such sequence"));
+    }
     defaults.removeObjectForKey(QMPathQuarrowKey);
-    ASSERT_EQ(alerts.records.size(), 1);
-    EXPECT_EQ(alerts.records.first().alert.messageText, "Reverse failed");
-    EXPECT_TRUE(alerts.records.first().alert.informativeText.startsWith(
-        "The sequence could not be reversed with the EMBOSS command revseq."));
-    EXPECT_TRUE(alerts.records.first().alert.informativeText.contains("Error: no such sequence"));
     EXPECT_EQ(residues(*sequence), "ACGTACGT");
     EXPECT_FALSE(controller->undoManager()->canUndo());
+    EXPECT_TRUE(newSequences().isEmpty());
+    EXPECT_TRUE(QMAppController::sharedAppController()->strayWindowControllers().isEmpty());
 }
 
 TEST(QMSequenceWindowAnalysesRanges, FieldsGiveClampedOrderedRanges)
