@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -70,6 +71,21 @@ template <typename T> T *strayWindow()
     }
     return nullptr;
 }
+
+// Takes the file addresses the desktop would open, as long as it lives.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QStringList names;
+
+public slots:
+    void open(const QUrl &url) { names.append(QFileInfo(url.toLocalFile()).completeBaseName()); }
+};
 
 QByteArray residues(const QMSequence &sequence)
 {
@@ -609,6 +625,41 @@ TEST_F(QMSequenceWindowAnalysesTest, ChosenCodonTablesOfTheToolsAreNamedOthersPa
     EXPECT_EQ(residues(*newSequences().first()), "ATGAAATGG");
 }
 
+TEST_F(QMSequenceWindowAnalysesTest, HelpOpensTheManualsOfTheSheetsPrograms)
+{
+    OpenedFiles opened;
+    QMSequenceWindowController *controller = openDNA(repeatsSequence);
+    ASSERT_TRUE(controller);
+    struct Case
+    {
+        const char *action, *nibName;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {"sequenceFindTandemRepeats:", "SequenceTandemRepeats", {"etandem", "equicktandem"}},
+        {"sequenceFindInvertedRepeats:", "SequenceInvertedRepeats", {"palindrome"}},
+        {"sequenceReverseAndComplement:", "SequenceReverseAndComplement", {"revseq"}},
+        {"sequenceFindPrimers:", "SequencePrimers", {"eprimer3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        opened.names.clear();
+        QMSequenceCommandSheet *sheet = openSheet(controller, c.action, c.nibName);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->performAction("showHelp:", nullptr));
+        EXPECT_EQ(opened.names, c.pages);
+        pressButtonWithTag(sheet, 0);
+    }
+    // The inverted repeats' page follows the method.
+    opened.names.clear();
+    QMSequenceCommandSheet *sheet =
+        openSheet(controller, "sequenceFindInvertedRepeats:", "SequenceInvertedRepeats");
+    ASSERT_TRUE(sheet);
+    sheet->panel()->findChild<QAbstractButton *>("invrepAccurateCell")->setChecked(true);
+    sheet->performAction("showHelp:", nullptr);
+    EXPECT_EQ(opened.names, QStringList{"einverted"});
+}
+
 TEST(QMSequenceWindowAnalysesBackTranslation, EndCodonsBecomeTGA)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -811,3 +862,5 @@ TEST(QMSequenceWindowAnalysesRanges, FieldsGiveClampedOrderedRanges)
     EXPECT_TRUE(
         QMSequenceWindowAnalyses::rangeFromSequenceStartField(&start, &end, empty).isNotFound());
 }
+
+#include "QMSequenceWindowAnalysesTest.moc"
