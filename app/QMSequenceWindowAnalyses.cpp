@@ -2,16 +2,22 @@
 
 #include "analysis/QMConnectedSequenceView.h"
 #include "analysis/QMDocumentWindowAnalyses.h"
-#include "analysis/QMImageResultWindowController.h"
-#include "analysis/QMMeltingTemperatureWindowController.h"
 #include "analysis/QMResultWindowController.h"
-#include "analysis/QMTableResultsWindowController.h"
-#include "analysis/QMTextResultWindowController.h"
+#include "app/QMAppController.h"
+#include "app/QMSequenceCommandSheet.h"
+#include "app/QMSequenceWindowAnalysesSupport.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
+#include "platform/ActionDispatcher.h"
+#include "platform/AlertPresenter.h"
 #include "tools/QMQuarrowController.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace QMSequenceWindowAnalyses {
@@ -41,6 +47,69 @@ private:
     QPointer<QMSequenceView> m_view;
 };
 
+QMSequencePtr sequenceOf(QMSequenceWindowController &controller)
+{
+    return controller.editedObject().as<QMSequence>();
+}
+
+void showAlertSheet(QMSequenceWindowController &controller, const QString &title,
+                    const QString &text)
+{
+    platform::Alert alert;
+    alert.messageText = title;
+    alert.informativeText = text;
+    alert.buttonTitles = {QStringLiteral("OK")};
+    platform::AlertPresenter::current().beginSheet(
+        alert, controller.isWindowLoaded() ? controller.window() : nullptr, [](int) {});
+}
+
+void runWithRange(QMSequenceWindowController &controller, QMRange range,
+                  const Support::Command &command, const QMSequenceCommandSheet *sheet)
+{
+    const QMSequencePtr sequence = sequenceOf(controller);
+    if (!sequence || range.isNotFound())
+        return;
+    const QMSequenceAnalyzerPtr analyzer =
+        QMSequenceAnalyzer::analyzerWithSequence(sequence, range);
+    command.setup(*analyzer, sheet);
+    QPointer<QMSequenceWindowController> guard(&controller);
+    Support::analysesOf(controller)
+        .runAnalyzer(analyzer, command.showStatus,
+                     [guard, ended = command.ended](const auto &done) {
+                         if (guard)
+                             ended(*guard, done);
+                     });
+}
+
+void showSheet(QMSequenceWindowController &controller, const Support::Command &command)
+{
+    QMSequenceCommandSheet *sheet = QMSequenceCommandSheet::forOwner(controller, command.nibName);
+    if (!sheet)
+        return;
+    sheet->presetRange(command.rangeStartField, command.rangeEndField,
+                       defaultSequenceRangeToAnalyze(controller));
+    if (command.helpPages)
+        sheet->setHelpPages([sheet, pages = command.helpPages] { return pages(*sheet); });
+    if (command.prepareSheet)
+        command.prepareSheet(controller, *sheet);
+    QPointer<QMSequenceWindowController> guard(&controller);
+    QPointer<QMSequenceCommandSheet> shown(sheet);
+    sheet->beginSheet(controller.window(), [guard, shown, command](int tag) {
+        if (tag != 1 || !guard || !shown)
+            return;
+        const QMSequencePtr sequence = sequenceOf(*guard);
+        if (!sequence)
+            return;
+        const QMRange range = rangeFromSequenceStartField(
+            shown->field(command.rangeStartField), shown->field(command.rangeEndField), *sequence);
+        runWithRange(*guard, range, command, shown);
+    });
+}
+
+} // namespace
+
+namespace Support {
+
 QString programPath(const QString &name)
 {
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
@@ -51,121 +120,24 @@ QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer)
     return analyzer->error() ? QFileInfo(analyzer->error()->domain).fileName() : QString();
 }
 
-} // namespace
-
-void setAnalysedSequence(QMResultWindowController &window, const QMSequenceAnalyzerPtr &analyzer)
+QMDocumentWindowAnalyses &analysesOf(QMSequenceWindowController &controller)
 {
-    window.setAnalysedSequence(analyzer->sequence());
-    window.setAnalysedSequenceRange(analyzer->sequenceRange());
-    window.setAnalysisRawOutput(analyzer->rawOutput());
+    return QMDocumentWindowAnalyses::forWindowController(controller);
 }
 
-std::shared_ptr<QMConnectedSequenceView>
-connectedSequenceView(QMSequenceWindowController &controller)
+bool acceptsMoleculeType(QMSequenceWindowController &controller, const QString &action)
 {
-    return std::make_shared<SequenceViewConnection>(controller.sequenceView());
-}
-
-namespace {
-
-void tandemRepeatsSearchEnded(QMSequenceWindowController &controller,
-                              const QMSequenceAnalyzerPtr &analyzer)
-{
-    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
-    if (!analyzer->wasSuccessful()) {
-        analyses.showAnalysisError(
-            analyzer->error(), QStringLiteral("Repeats search failed"),
-            QStringLiteral("The tandem repeats search failed to complete using the EMBOSS "
-                           "command %1.")
-                .arg(failedProgramName(analyzer)));
-        return;
-    }
-    auto window = QMTableResultsWindowController::withTableType(QMTandemRepeatsTable);
-    if (!window)
-        return;
-    window->setTable(analyzer->result().value<QMTable>());
-    setAnalysedSequence(*window, analyzer);
-    window->setConnectedSequenceView(
-        std::make_shared<SequenceViewConnection>(controller.sequenceView()));
-    analyses.presentResultWindow(std::move(window));
-}
-
-void invertedRepeatsSearchEnded(QMSequenceWindowController &controller,
-                                const QMSequenceAnalyzerPtr &analyzer)
-{
-    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
-    if (!analyzer->wasSuccessful()) {
-        analyses.showAnalysisError(analyzer->error(), QStringLiteral("Repeats search failed"),
-                                   QStringLiteral("The inverted repeats search failed to complete "
-                                                  "using the EMBOSS command palindrome or "
-                                                  "einverted."));
-        return;
-    }
-    auto window = std::make_unique<QMTextResultWindowController>();
-    window->setText(analyzer->result().toString());
-    setAnalysedSequence(*window, analyzer);
-    window->setAnalysisType(QStringLiteral("Inverted Repeats"));
-    analyses.presentResultWindow(std::move(window));
-}
-
-void hydropathyPlotEnded(QMSequenceWindowController &controller,
-                         const QMSequenceAnalyzerPtr &analyzer)
-{
-    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
-    if (!analyzer->wasSuccessful()) {
-        analyses.showAnalysisError(
-            analyzer->error(), QStringLiteral("Hydropathy plot failed"),
-            QStringLiteral(
-                "The sequence hydropathy could not be plotted with the EMBOSS command pepinfo."));
-        return;
-    }
-    const QMPlotImage image = analyzer->result().value<QMPlotImage>();
-    auto window = std::make_unique<QMImageResultWindowController>();
-    window->setImage(image);
-    window->setAnalysisType(QStringLiteral("Hydropathy"));
-    // EMBOSS draws its PostScript plots landscape; the other formats are upright.
-    window->setRotationOffset(image.isPostScript() ? 90 : 0);
-    window->setAnalysisRawOutput(analyzer->rawOutput());
-    window->setFileTypeForAnalysisRawOutput(
-        QMQuarrowController::sharedInstance().embossPlotFileType());
-    analyses.presentResultWindow(std::move(window));
-}
-
-void meltingTemperatureCalculationEnded(QMSequenceWindowController &controller,
-                                        const QMSequenceAnalyzerPtr &analyzer)
-{
-    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
-    if (!analyzer->wasSuccessful()) {
-        analyses.showAnalysisError(
-            analyzer->error(), QStringLiteral("Melting temperature plot failed"),
-            QStringLiteral(
-                "The melting temperatures could not be calculated with the EMBOSS command dan."));
-        return;
-    }
-    auto window = std::make_unique<QMMeltingTemperatureWindowController>();
-    window->setMeltingTemperatures(analyzer->result().value<QMTable>());
-    setAnalysedSequence(*window, analyzer);
-    window->setConnectedSequenceView(
-        std::make_shared<SequenceViewConnection>(controller.sequenceView()));
-    analyses.presentResultWindow(std::move(window));
-}
-
-} // namespace
-
-void runForWindow(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
-                  bool showStatus, Ended ended)
-{
-    QPointer<QMSequenceWindowController> guard(&controller);
-    QMDocumentWindowAnalyses::forWindowController(controller)
-        .runAnalyzer(analyzer, showStatus, [guard, ended](const QMSequenceAnalyzerPtr &done) {
-            if (guard)
-                ended(*guard, done);
-        });
+    QAction item;
+    item.setProperty(platform::ActionDispatcher::ActionProperty, action);
+    if (controller.validateMenuItem(&item))
+        return true;
+    QApplication::beep();
+    return false;
 }
 
 bool programsExist(QMSequenceWindowController &controller, const QStringList &programs)
 {
-    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
+    QMDocumentWindowAnalyses &analyses = analysesOf(controller);
     for (const QString &program : programs) {
         if (!analyses.verifyCommandExistence(programPath(program)))
             return false;
@@ -173,62 +145,178 @@ bool programsExist(QMSequenceWindowController &controller, const QStringList &pr
     return true;
 }
 
-QMSequenceAnalyzerPtr analyzerForWindow(QMSequenceWindowController &controller)
+void showFailure(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
+                 const QString &title, const QString &message)
 {
-    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
-    if (!sequence)
-        return nullptr;
+    analysesOf(controller)
+        .showAnalysisError(analyzer ? analyzer->error() : std::nullopt, title, message);
+}
+
+void presentResult(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
+                   std::unique_ptr<QMResultWindowController> window, bool connectView)
+{
+    if (!window)
+        return;
+    window->setAnalysedSequence(analyzer->sequence());
+    window->setAnalysedSequenceRange(analyzer->sequenceRange());
+    window->setAnalysisRawOutput(analyzer->rawOutput());
+    if (connectView)
+        window->setConnectedSequenceView(
+            std::make_shared<SequenceViewConnection>(controller.sequenceView()));
+    analysesOf(controller).presentResultWindow(std::move(window));
+}
+
+QString expandTilde(const QString &path)
+{
+    if (path == u"~")
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+QString abbreviateTilde(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
+                    const QString &fileName, const QString &nameFilter, QObject *context,
+                    std::function<void(const QString &path)> chosen)
+{
+    auto *panel = new QFileDialog(sheet.panel());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (!nameFilter.isEmpty())
+        panel->setNameFilter(nameFilter);
+    if (!directory.isEmpty())
+        panel->setDirectory(directory);
+    if (!fileName.isEmpty())
+        panel->selectFile(fileName);
+    panel->setWindowModality(Qt::WindowModal);
+    QObject::connect(panel, &QFileDialog::fileSelected, context, std::move(chosen));
+    panel->open();
+}
+
+QList<QMSequencePtr> resultSequences(const QMSequenceAnalyzerPtr &analyzer)
+{
+    if (!analyzer->wasSuccessful())
+        return {};
+    const QMSequenceArrayPtr array = analyzer->result().value<QMSequenceArrayPtr>();
+    return array ? array->sequences() : QList<QMSequencePtr>();
+}
+
+void perform(QMSequenceWindowController &controller, QObject *sender, const Command &command)
+{
+    if (!verifySequence(controller) || !acceptsMoleculeType(controller, command.action) ||
+        !programsExist(controller, command.programs))
+        return;
+    if (platform::ActionDispatcher::tag(sender) == 1)
+        runWithRange(controller, defaultSequenceRangeToAnalyze(controller), command, nullptr);
+    else
+        showSheet(controller, command);
+}
+
+} // namespace Support
+
+QMSequenceCommandSheet *loadedSheet(QMSequenceWindowController &controller, const QString &nibName)
+{
+    const auto found =
+        controller.findChildren<QMSequenceCommandSheet *>(nibName, Qt::FindDirectChildrenOnly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool verifySequence(QMSequenceWindowController &controller)
+{
+    const QMSequencePtr sequence = sequenceOf(controller);
+    if (!sequence || sequence->length() == 0) {
+        showAlertSheet(controller, QStringLiteral("The sequence is empty"),
+                       QStringLiteral("The operation could not be performed because the current "
+                                      "window contains an empty sequence."));
+        return false;
+    }
+    if (sequence->moleculeType().isUnknown()) {
+        showAlertSheet(
+            controller, QStringLiteral("Molecule type unknown"),
+            QStringLiteral("The operation could not be performed because %1 doesn't know the "
+                           "molecule type of the sequence. Please click the Properties button "
+                           "and specify a molecule type.")
+                .arg(QMAppController::appName()));
+        return false;
+    }
+    return true;
+}
+
+QMRange defaultSequenceRangeToAnalyze(QMSequenceWindowController &controller)
+{
+    const QMSequencePtr sequence = sequenceOf(controller);
     const QMSequenceView *view = controller.sequenceView();
     const QMRange selection = view ? view->selectedRange() : QMRange{0, 0};
     if (selection.length > 0)
-        return QMSequenceAnalyzer::analyzerWithSequence(sequence, selection);
-    return QMSequenceAnalyzer::analyzerWithSequence(sequence);
+        return selection;
+    return QMRange{0, sequence ? sequence->length() : 0};
 }
 
-void findTandemRepeats(QMSequenceWindowController &controller, bool showStatus)
+QMRange rangeFromSequenceStartField(const QLineEdit *startField, const QLineEdit *endField,
+                                    const QMSequence &sequence)
 {
-    if (!programsExist(controller, {QStringLiteral("equicktandem"), QStringLiteral("etandem")}))
-        return;
-    const QMSequenceAnalyzerPtr analyzer = analyzerForWindow(controller);
-    if (!analyzer)
-        return;
-    analyzer->setupEQuickTandemWithMaxRepeatSize(600, 20);
-    runForWindow(controller, analyzer, showStatus, tandemRepeatsSearchEnded);
+    const qint64 length = sequence.length();
+    const auto value = [](const QLineEdit *field, qint64 empty) {
+        const QString text = field ? field->text().trimmed() : QString();
+        return text.isEmpty() ? empty : qint64(QMSequenceCommandSheet::numericValue(text)) - 1;
+    };
+    qint64 start = value(startField, 0);
+    qint64 end = value(endField, length - 1);
+    const auto clamp = [length](qint64 index) {
+        return index < 0 ? 0 : (index >= length ? length - 1 : index);
+    };
+    start = clamp(start);
+    end = clamp(end);
+    if (start > end)
+        std::swap(start, end);
+    if (start < 0)
+        return QMRange{QMNotFound, 0};
+    return QMRange{quint32(start), quint32(end - start + 1)};
 }
 
-void findInvertedRepeats(QMSequenceWindowController &controller, bool showStatus)
+void analysisGaveSequences(QMSequenceWindowController &controller,
+                           const QList<QMSequencePtr> &sequences, bool openInNewWindows)
 {
-    if (!programsExist(controller, {QStringLiteral("palindrome"), QStringLiteral("einverted")}))
+    if (sequences.isEmpty())
         return;
-    const QMSequenceAnalyzerPtr analyzer = analyzerForWindow(controller);
-    if (!analyzer)
+    if (!openInNewWindows) {
+        const QMSequencePtr replacement = sequences.last();
+        if (controller.shouldHandleDocumentEditedObject()) {
+            controller.setEditedObject(platform::AnyObject(replacement));
+        } else if (const QMSequencePtr shown = sequenceOf(controller)) {
+            shown->takeIvarsFrom(*replacement);
+        }
         return;
-    analyzer->setupPalindromeWithMinLength(10, 100, 100, 0, true);
-    runForWindow(controller, analyzer, showStatus, invertedRepeatsSearchEnded);
+    }
+    QMAppController *app = QMAppController::sharedAppController();
+    if (!app)
+        return;
+    for (const QMSequencePtr &sequence : sequences) {
+        platform::Error error;
+        app->openUntitledSequenceDocumentWithObject(platform::AnyObject(sequence), true, false,
+                                                    &error);
+    }
 }
 
-void plotHydropathy(QMSequenceWindowController &controller, bool showStatus)
+QMSequenceAnalyzerPtr analyzerForWindow(QMSequenceWindowController &controller)
 {
-    if (!programsExist(controller, {QStringLiteral("pepinfo")}))
-        return;
-    const QMSequenceAnalyzerPtr analyzer = analyzerForWindow(controller);
-    if (!analyzer)
-        return;
-    analyzer->setupPepInfoWithPropertiesPlot(
-        false, true, 9, QStringLiteral("Eaa_properties.dat"), QStringLiteral("Eaa_hydropathy.dat"),
-        QMQuarrowController::sharedInstance().embossPlotFormatName());
-    runForWindow(controller, analyzer, showStatus, hydropathyPlotEnded);
-}
-
-void plotMeltingTemperature(QMSequenceWindowController &controller, bool showStatus)
-{
-    if (!programsExist(controller, {QStringLiteral("dan")}))
-        return;
-    const QMSequenceAnalyzerPtr analyzer = analyzerForWindow(controller);
-    if (!analyzer)
-        return;
-    analyzer->setupDanWithWindowSize(20, 5, 50, 50);
-    runForWindow(controller, analyzer, showStatus, meltingTemperatureCalculationEnded);
+    const QMSequencePtr sequence = sequenceOf(controller);
+    if (!sequence)
+        return nullptr;
+    return QMSequenceAnalyzer::analyzerWithSequence(sequence,
+                                                    defaultSequenceRangeToAnalyze(controller));
 }
 
 void registerCommands()
@@ -238,20 +326,23 @@ void registerCommands()
         return;
     registered = true;
     QMResultWindowController::registerInterfaceClasses();
-    QMSequenceWindowController::addWindowAction(
-        QStringLiteral("sequenceFindTandemRepeats:"),
-        [](QMSequenceWindowController &controller, QObject *) { findTandemRepeats(controller); });
-    QMSequenceWindowController::addWindowAction(
-        QStringLiteral("sequenceFindInvertedRepeats:"),
-        [](QMSequenceWindowController &controller, QObject *) { findInvertedRepeats(controller); });
-    QMSequenceWindowController::addWindowAction(
-        QStringLiteral("sequencePlotHydropathy:"),
-        [](QMSequenceWindowController &controller, QObject *) { plotHydropathy(controller); });
-    QMSequenceWindowController::addWindowAction(
-        QStringLiteral("sequencePlotMeltingTemperature:"),
-        [](QMSequenceWindowController &controller, QObject *) {
-            plotMeltingTemperature(controller);
-        });
+    using Handler = void (*)(QMSequenceWindowController &, QObject *);
+    const std::pair<const char *, Handler> commands[] = {
+        {"sequencePlotMeltingTemperature:", plotMeltingTemperature},
+        {"sequencePlotPhysicoChemicalProperties:", plotPhysicoChemicalProperties},
+        {"sequencePlotHydropathy:", plotHydropathy},
+        {"sequenceReverse:", reverse},
+        {"sequenceComplement:", complement},
+        {"sequenceReverseAndComplement:", reverseAndComplement},
+        {"sequenceTranslate:", translate},
+        {"sequenceBackTranslate:", backTranslate},
+        {"sequenceTranslationFromFeatureTable:", translationFromFeatureTable},
+        {"sequenceFindPrimers:", findPrimers},
+        {"sequenceFindInvertedRepeats:", findInvertedRepeats},
+        {"sequenceFindTandemRepeats:", findTandemRepeats},
+    };
+    for (const auto &[action, handler] : commands)
+        QMSequenceWindowController::addWindowAction(QString::fromLatin1(action), handler);
 }
 
 } // namespace QMSequenceWindowAnalyses

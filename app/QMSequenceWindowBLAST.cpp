@@ -1,6 +1,7 @@
 #include "app/QMSequenceWindowBLAST.h"
 
 #include "app/QMSequenceSheet.h"
+#include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowCommands.h"
 #include "databases/QMBLASTQuery.h"
 #include "databases/QMDatabase.h"
@@ -73,7 +74,7 @@ void endBlastSheet(QMSequenceWindowController &controller, QMSequenceSheet &shee
         closeSheet(sheet);
         return;
     }
-    const QMRange range = sequence ? QMSequenceWindowCommands::rangeFromSequenceStartField(
+    const QMRange range = sequence ? QMSequenceWindowAnalyses::rangeFromSequenceStartField(
                                          sheet.outlet<QLineEdit>(BLASTOutlets.at(2)),
                                          sheet.outlet<QLineEdit>(BLASTOutlets.at(3)), *sequence)
                                    : QMRange{QMNotFound, 0};
@@ -144,7 +145,7 @@ void setQueryWindowOpener(QueryWindowOpener opener)
 
 void sequenceBlast(QMSequenceWindowController &controller, QObject *)
 {
-    if (!QMSequenceWindowCommands::verifySequence(controller))
+    if (!QMSequenceWindowAnalyses::verifySequence(controller))
         return;
     QMSequenceSheet *sheet = blastSheet(controller);
     if (!sheet)
@@ -154,7 +155,7 @@ void sequenceBlast(QMSequenceWindowController &controller, QObject *)
     QMSequenceWindowCommands::presetRangeFields(
         sheet->outlet<QLineEdit>(QStringLiteral("blastRangeStartField")),
         sheet->outlet<QLineEdit>(QStringLiteral("blastRangeEndField")),
-        QMSequenceWindowCommands::defaultSequenceRangeToAnalyze(controller));
+        QMSequenceWindowAnalyses::defaultSequenceRangeToAnalyze(controller));
     updateBlastProgramField(controller, *sheet);
     sheet->begin();
 }

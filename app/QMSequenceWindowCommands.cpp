@@ -6,6 +6,7 @@
 #include "app/QMAppController.h"
 #include "app/QMSequenceSheet.h"
 #include "app/QMSequenceWindowAnalyses.h"
+#include "app/QMSequenceWindowAnalysesSupport.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMSequenceArray.h"
@@ -16,10 +17,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 
 namespace QMSequenceWindowCommands {
+
+using QMSequenceWindowAnalyses::analysisGaveSequences;
+using QMSequenceWindowAnalyses::defaultSequenceRangeToAnalyze;
+using QMSequenceWindowAnalyses::rangeFromSequenceStartField;
+using QMSequenceWindowAnalyses::verifySequence;
+using QMSequenceWindowAnalyses::Support::programsExist;
 
 namespace {
 
@@ -109,9 +117,7 @@ void patternSearchEnded(QMSequenceWindowController &controller,
     if (!window)
         return;
     window->setTable(analyzer->result().value<QMTable>());
-    QMSequenceWindowAnalyses::setAnalysedSequence(*window, analyzer);
-    window->setConnectedSequenceView(QMSequenceWindowAnalyses::connectedSequenceView(controller));
-    analyses.presentResultWindow(std::move(window));
+    QMSequenceWindowAnalyses::Support::presentResult(controller, analyzer, std::move(window), true);
 }
 
 void endFindPatternSheet(QMSequenceWindowController &controller, QMSequenceSheet &sheet,
@@ -137,7 +143,12 @@ void endFindPatternSheet(QMSequenceWindowController &controller, QMSequenceSheet
                                           complement && complement->isChecked());
     else
         analyzer->setupFuzzProWithPattern(pattern, mismatches);
-    QMSequenceWindowAnalyses::runForWindow(controller, analyzer, true, patternSearchEnded);
+    QPointer<QMSequenceWindowController> guard(&controller);
+    QMDocumentWindowAnalyses::forWindowController(controller)
+        .runAnalyzer(analyzer, true, [guard](const QMSequenceAnalyzerPtr &done) {
+            if (guard)
+                patternSearchEnded(*guard, done);
+        });
 }
 
 QMSequenceSheet *patternSearchSheet(QMSequenceWindowController &controller)
@@ -160,63 +171,11 @@ QMSequenceSheet *patternSearchSheet(QMSequenceWindowController &controller)
 
 } // namespace
 
-bool verifySequence(QMSequenceWindowController &controller)
-{
-    const QMSequencePtr sequence = sequenceOf(controller);
-    if (!sequence || sequence->length() == 0) {
-        showEmptySequenceError(controller);
-        return false;
-    }
-    const QMMoleculeType type = sequence->moleculeType();
-    if (!type.isNucleicAcid() && !type.isProtein()) {
-        showUnknownTypeError(controller);
-        return false;
-    }
-    return true;
-}
-
 void showEmptySequenceError(QMSequenceWindowController &controller)
 {
     showAlertSheet(controller, QStringLiteral("The sequence is empty"),
                    QStringLiteral("The operation could not be performed because the current "
                                   "window contains an empty sequence."));
-}
-
-void showUnknownTypeError(QMSequenceWindowController &controller)
-{
-    showAlertSheet(controller, QStringLiteral("Molecule type unknown"),
-                   QStringLiteral("The operation could not be performed because %1 doesn't know "
-                                  "the molecule type of the sequence. Please click the Properties "
-                                  "button and specify a molecule type.")
-                       .arg(QMAppController::appName()));
-}
-
-QMRange defaultSequenceRangeToAnalyze(QMSequenceWindowController &controller)
-{
-    const QMSequenceView *view = controller.sequenceView();
-    const QMRange selection = view ? view->selectedRange() : QMRange{0, 0};
-    if (selection.length > 0)
-        return selection;
-    const QMSequencePtr sequence = sequenceOf(controller);
-    return {0, sequence ? sequence->length() : 0};
-}
-
-QMRange rangeFromSequenceStartField(const QLineEdit *startField, const QLineEdit *endField,
-                                    const QMSequence &sequence)
-{
-    const qint64 length = sequence.length();
-    if (length == 0)
-        return {QMNotFound, 0};
-    const auto position = [length](const QLineEdit *field, qint64 empty) {
-        if (!field || field->text().isEmpty())
-            return empty;
-        return std::clamp<qint64>(QMSequenceSheet::integerValue(field) - 1, 0, length - 1);
-    };
-    qint64 start = position(startField, 0);
-    qint64 end = position(endField, length - 1);
-    if (start > end)
-        std::swap(start, end);
-    return {quint32(start), quint32(end - start + 1)};
 }
 
 void presetRangeFields(QLineEdit *startField, QLineEdit *endField, QMRange range)
@@ -237,8 +196,7 @@ void selectRange(QMSequenceWindowController &controller, QMRange range, bool ope
         return;
     }
     const QMSequencePtr sequence = sequenceOf(controller);
-    if (!sequence ||
-        !QMSequenceWindowAnalyses::programsExist(controller, {QStringLiteral("seqret")}))
+    if (!sequence || !programsExist(controller, {QStringLiteral("seqret")}))
         return;
     const QMSequenceAnalyzerPtr analyzer =
         QMSequenceAnalyzer::analyzerWithSequence(sequence, range);
@@ -254,27 +212,6 @@ void selectRange(QMSequenceWindowController &controller, QMRange range, bool ope
             analyzer->error(), QStringLiteral("Subsequence extraction failed"),
             QStringLiteral("The selected range could not be extracted with the EMBOSS command "
                            "seqret."));
-}
-
-void analysisGaveSequences(QMSequenceWindowController &controller,
-                           const QList<QMSequencePtr> &sequences, bool openInNewWindows)
-{
-    if (openInNewWindows) {
-        QMAppController *application = QMAppController::sharedAppController();
-        for (const QMSequencePtr &sequence : sequences)
-            if (application)
-                application->openUntitledSequenceDocumentWithObject(platform::AnyObject(sequence),
-                                                                    true, false, nullptr);
-        return;
-    }
-    if (sequences.isEmpty())
-        return;
-    const QMSequencePtr last = sequences.constLast();
-    if (controller.shouldHandleDocumentEditedObject()) {
-        controller.setEditedObject(platform::AnyObject(last));
-    } else if (const QMSequencePtr shown = sequenceOf(controller)) {
-        shown->takeIvarsFrom(*last);
-    }
 }
 
 void showHelpForPrograms(const QStringList &programs)
@@ -319,7 +256,7 @@ void sequenceFindPattern(QMSequenceWindowController &controller, QObject *)
         return;
     const QString program =
         isNucleicAcid(controller) ? QStringLiteral("fuzznuc") : QStringLiteral("fuzzpro");
-    if (!QMSequenceWindowAnalyses::programsExist(controller, {program}))
+    if (!programsExist(controller, {program}))
         return;
     QMSequenceSheet *sheet = patternSearchSheet(controller);
     if (!sheet)

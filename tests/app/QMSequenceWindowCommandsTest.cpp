@@ -4,6 +4,7 @@
 
 #include "analysis/QMTableResultsWindowController.h"
 #include "app/QMAppController.h"
+#include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowBLAST.h"
 #include "databases/DatabaseClientFixture.h"
 #include "databases/LoopbackService.h"
@@ -134,12 +135,12 @@ TEST_F(QMSequenceWindowCommandsTest, FieldsGiveTheirRangeInTheSequence)
     for (const Case &c : cases) {
         start.setText(c.start);
         end.setText(c.end);
-        EXPECT_EQ(QMSequenceWindowCommands::rangeFromSequenceStartField(&start, &end, sequence),
+        EXPECT_EQ(QMSequenceWindowAnalyses::rangeFromSequenceStartField(&start, &end, sequence),
                   c.range)
             << c.start << ".." << c.end;
     }
     EXPECT_EQ(
-        QMSequenceWindowCommands::rangeFromSequenceStartField(&start, &end, QMSequence()).location,
+        QMSequenceWindowAnalyses::rangeFromSequenceStartField(&start, &end, QMSequence()).location,
         QMNotFound);
 }
 

@@ -8,6 +8,7 @@
 #include "app/QMHelpWindowController.h"
 #include "app/QMInterfaceClasses.h"
 #include "app/QMPreferencesWindowController.h"
+#include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceSelector.h"
 #include "databases/QMBLASTQueryWindowController.h"
 #include "databases/QMDatabaseListWindowController.h"
@@ -137,6 +138,13 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
     for (const QString &file : files) {
         const QString name = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(file.toStdString());
+        // The sequence window's parameter sheets are owned by their sheet objects.
+        if (QMSequenceCommandSheet::knownNibNames().contains(name)) {
+            QMSequenceCommandSheet sheet(name);
+            EXPECT_TRUE(sheet.load());
+            EXPECT_TRUE(sheet.panel());
+            continue;
+        }
         const auto entry = owners().find(name);
         if (entry == owners().end()) {
             ADD_FAILURE() << "no owner class known for " << file.toStdString();
