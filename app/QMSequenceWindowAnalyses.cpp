@@ -4,11 +4,14 @@
 #include "analysis/QMDocumentWindowAnalyses.h"
 #include "analysis/QMImageResultWindowController.h"
 #include "analysis/QMMeltingTemperatureWindowController.h"
+#include "analysis/QMRestrictionSitesWindowController.h"
 #include "analysis/QMResultWindowController.h"
 #include "analysis/QMTableResultsWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
+#include "app/QMSequenceRestrictSheet.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
+#include "platform/ActionDispatcher.h"
 #include "tools/QMQuarrowController.h"
 
 #include <QFileInfo>
@@ -140,6 +143,25 @@ void meltingTemperatureCalculationEnded(QMSequenceWindowController &controller,
     analyses.presentResultWindow(std::move(window));
 }
 
+void restrictionSiteSearchEnded(QMSequenceWindowController &controller,
+                                const QMSequenceAnalyzerPtr &analyzer)
+{
+    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
+    if (!analyzer->wasSuccessful()) {
+        analyses.showAnalysisError(analyzer->error(),
+                                   QStringLiteral("Restriction site search failed"),
+                                   QStringLiteral("The restriction site search failed to complete "
+                                                  "using the EMBOSS command restrict."));
+        return;
+    }
+    auto window = std::make_unique<QMRestrictionSitesWindowController>();
+    window->setRestrictionSites(analyzer->result().value<QMTable>());
+    setAnalysedSequence(*window, analyzer);
+    window->setConnectedSequenceView(
+        std::make_shared<SequenceViewConnection>(controller.sequenceView()));
+    analyses.presentResultWindow(std::move(window));
+}
+
 using Ended = void (*)(QMSequenceWindowController &, const QMSequenceAnalyzerPtr &);
 
 void runForWindow(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
@@ -223,6 +245,41 @@ void plotMeltingTemperature(QMSequenceWindowController &controller, bool showSta
     runForWindow(controller, analyzer, showStatus, meltingTemperatureCalculationEnded);
 }
 
+void findRestrictionSites(QMSequenceWindowController &controller, QObject *sender, bool showStatus)
+{
+    if (!programsExist(controller, {QStringLiteral("restrict")}))
+        return;
+    const QMSequenceAnalyzerPtr analyzer = analyzerForWindow(controller);
+    if (!analyzer)
+        return;
+    if (platform::ActionDispatcher::tag(sender) == 1) {
+        analyzer->setupRestrictWithMinSiteLength(4, {QStringLiteral("all")}, 1, 2000000000, true,
+                                                 true, true, false);
+        runForWindow(controller, analyzer, showStatus, restrictionSiteSearchEnded);
+        return;
+    }
+    QMSequenceRestrictSheet *sheet = QMSequenceRestrictSheet::forWindowController(controller);
+    if (!sheet)
+        return;
+    const QMSequencePtr sequence = analyzer->sequence();
+    const QMRange presetRange = analyzer->sequenceRange() == QMNotFoundRange
+                                    ? QMRange{0, sequence->length()}
+                                    : analyzer->sequenceRange();
+    QPointer<QMSequenceWindowController> guard(&controller);
+    sheet->beginSheet(presetRange, [guard, sequence, showStatus](
+                                       const QMSequenceRestrictSheet::Parameters &parameters) {
+        if (!guard)
+            return;
+        const QMSequenceAnalyzerPtr chosen =
+            QMSequenceAnalyzer::analyzerWithSequence(sequence, parameters.range);
+        chosen->setupRestrictWithMinSiteLength(
+            parameters.minSiteLength, parameters.enzymeNames, parameters.minCutsPerRE,
+            parameters.maxCutsPerRE, parameters.allowBlunt, parameters.allowSticky,
+            parameters.allowAmbiguity, parameters.onlyCommercial);
+        runForWindow(*guard, chosen, showStatus, restrictionSiteSearchEnded);
+    });
+}
+
 void registerCommands()
 {
     static bool registered = false;
@@ -243,6 +300,11 @@ void registerCommands()
         QStringLiteral("sequencePlotMeltingTemperature:"),
         [](QMSequenceWindowController &controller, QObject *) {
             plotMeltingTemperature(controller);
+        });
+    QMSequenceWindowController::addWindowAction(
+        QStringLiteral("sequenceFindRestrictionSites:"),
+        [](QMSequenceWindowController &controller, QObject *sender) {
+            findRestrictionSites(controller, sender);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/QMSequenceAnalyzer.h"
 
 class QMSequenceWindowController;
+class QObject;
 
 // The analysis commands of the sequence window. The editors and the analyses are libraries
 // side by side, so the application ties them: it registers these commands as actions of
@@ -20,6 +21,11 @@ void findInvertedRepeats(QMSequenceWindowController &controller, bool showStatus
 void plotHydropathy(QMSequenceWindowController &controller, bool showStatus = true);
 // Windows of 20 residues every 5, at 50 nM DNA and 50 mM salt.
 void plotMeltingTemperature(QMSequenceWindowController &controller, bool showStatus = true);
+// "sequenceFindRestrictionSites:": a sender of tag 1 searches all enzymes with sites of 4 or
+// more, any ends, ambiguous matches and suppliers; any other asks in the window's sheet. The
+// result follows later edits of the sequence.
+void findRestrictionSites(QMSequenceWindowController &controller, QObject *sender,
+                          bool showStatus = true);
 
 // The window's selection, or the whole sequence when nothing is selected.
 QMSequenceAnalyzerPtr analyzerForWindow(QMSequenceWindowController &controller);

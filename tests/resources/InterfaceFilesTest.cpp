@@ -1,6 +1,7 @@
 #include "analysis/QMImageResultWindowController.h"
 #include "analysis/QMMeltingTemperatureWindowController.h"
 #include "analysis/QMMoleculeStructureWindowController.h"
+#include "analysis/QMRestrictionSitesWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
 #include "analysis/QMTraceWindowController.h"
 #include "app/QMAppController.h"
@@ -67,7 +68,10 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
         {QStringLiteral("PatternSearchTable"), {}},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
+        {QStringLiteral("RestrictionSites"), owner<QMRestrictionSitesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
+        // Its sheet object belongs to a sequence window; the sheet's tests load it with one.
+        {QStringLiteral("SequenceRestrict"), {}},
         {QStringLiteral("SequenceSelector"), owner<QMSequenceSelector>()},
         {QStringLiteral("TandemRepeatsTable"), {}},
         {QStringLiteral("TextResults"), owner<QMTextResultWindowController>()},
