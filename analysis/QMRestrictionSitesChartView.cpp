@@ -1,7 +1,5 @@
 #include "analysis/QMRestrictionSitesChartView.h"
 
-#include "analysis/QMRestrictionSiteRecord.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +22,8 @@ QPen linePen(const QColor &color, double width)
 
 } // namespace
 
-QMRestrictionSitesChartView::QMRestrictionSitesChartView(QWidget *parent) : QMChartView(parent)
+QMRestrictionSitesChartView::QMRestrictionSitesChartView(QWidget *parent)
+    : QMSequenceRangeChartView(parent)
 {
     setMargins({100, 5, 5, 5});
     setYScale(14);
@@ -37,7 +36,7 @@ QMRestrictionSitesChartView::QMRestrictionSitesChartView(QWidget *parent) : QMCh
 
 void QMRestrictionSitesChartView::awakeFromNib()
 {
-    QMChartView::awakeFromNib();
+    QMSequenceRangeChartView::awakeFromNib();
     if (isInScrollView())
         setAutoSizeSettings({2, 3});
     PrintSettings settings;
@@ -52,35 +51,6 @@ void QMRestrictionSitesChartView::awakeFromNib()
 QMRestrictionSitesChartDataSource *QMRestrictionSitesChartView::enzymeDataSource() const
 {
     return dynamic_cast<QMRestrictionSitesChartDataSource *>(dataSource());
-}
-
-void QMRestrictionSitesChartView::setSequence(const QMSequencePtr &sequence)
-{
-    if (sequence != m_sequence) {
-        m_sequenceObservation.reset();
-        m_sequence = sequence;
-        if (sequence)
-            m_sequenceObservation = platform::NotificationCenter::defaultCenter().addObserver(
-                this, QMSequenceDidChange, sequence.get(),
-                [this](const platform::Notification &) { updateView(); });
-    }
-    updateView();
-}
-
-QMRange QMRestrictionSitesChartView::displayRange() const
-{
-    return QMRestrictionSiteRecord::rangeWithinSequence(m_displayRange, m_sequence);
-}
-
-void QMRestrictionSitesChartView::setDisplayRange(QMRange range)
-{
-    setAndUpdate(m_displayRange, range);
-}
-
-double QMRestrictionSitesChartView::xMax() const
-{
-    const QMRange range = displayRange();
-    return double(range.location) + double(range.length);
 }
 
 double QMRestrictionSitesChartView::yMax() const

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app/QMChartView.h"
-#include "model/QMSequence.h"
+#include "analysis/QMSequenceRangeChartView.h"
 #include "platform/IndexSet.h"
-#include "platform/NotificationCenter.h"
-#include "platform/QMRange.h"
 
 #include <QString>
 
@@ -39,7 +36,7 @@ public:
 // One row per enzyme, bottom row first: its name in the left margin and a short tick at each
 // cut, over the display range, which always fills the chart's width. The view is not
 // flipped. Printed pages break between rows.
-class QMRestrictionSitesChartView : public QMChartView
+class QMRestrictionSitesChartView : public QMSequenceRangeChartView
 {
     Q_OBJECT
 
@@ -51,14 +48,6 @@ public:
 
     QMRestrictionSitesChartDataSource *enzymeDataSource() const;
 
-    const QMSequencePtr &sequence() const { return m_sequence; }
-    void setSequence(const QMSequencePtr &sequence);
-    // The stored range intersected with the whole sequence.
-    QMRange displayRange() const;
-    void setDisplayRange(QMRange range);
-
-    double xMin() const override { return displayRange().location; }
-    double xMax() const override;
     double yMin() const override { return 0; }
     double yMax() const override;
 
@@ -76,8 +65,4 @@ private:
     quint32 enzymeCount() const;
     // The row's band across the view meets the rectangle being drawn.
     bool rowIsDrawn(quint32 row) const;
-
-    QMSequencePtr m_sequence;
-    QMRange m_displayRange{0, 0xffffffffu};
-    platform::ObserverToken m_sequenceObservation;
 };

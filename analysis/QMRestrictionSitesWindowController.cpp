@@ -13,7 +13,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTableView>
@@ -417,25 +416,13 @@ void QMRestrictionSitesWindowController::sequenceDidChange(
 void QMRestrictionSitesWindowController::configurePrintInfo(platform::PrintInfo &printInfo)
 {
     QMResultWindowController::configurePrintInfo(printInfo);
-    QPageLayout layout = printInfo.pageLayout();
-    layout.setOrientation(QPageLayout::Landscape);
-    printInfo.setPageLayout(layout);
-}
-
-bool QMRestrictionSitesWindowController::isChartCollapsed() const
-{
-    // A collapsed pane keeps its widget's last geometry; the split view knows it is gone.
-    if (m_splitView) {
-        const int pane = m_splitView->indexOf(m_restrictionSitesChartView);
-        if (pane >= 0 && m_splitView->sizes().value(pane) == 0)
-            return true;
-    }
-    return m_restrictionSitesChartView->visibleRect().height() == 0;
+    QMResultPrinting::setLandscapeOrientation(printInfo);
 }
 
 QWidget *QMRestrictionSitesWindowController::printableViewWithPrintSize(const QSizeF &size)
 {
-    if (m_restrictionSitesChartView && !isChartCollapsed())
+    if (m_restrictionSitesChartView &&
+        !QMResultPrinting::isChartCollapsed(m_splitView, *m_restrictionSitesChartView))
         return m_restrictionSitesChartView;
     m_printView = QMResultPrinting::textViewForPrinting(
         platform::Latin1::decode(analysisRawOutput().value_or(QByteArray())), size);

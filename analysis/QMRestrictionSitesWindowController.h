@@ -106,7 +106,6 @@ private:
     void filteredListChanged();
     void refreshCharts();
     void markModified();
-    bool isChartCollapsed() const;
     void updatePaneMinimumSizes();
     void connectControls();
 

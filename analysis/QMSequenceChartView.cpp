@@ -35,7 +35,7 @@ void drawBox(QPainter &painter, const QRectF &box, const QColor &fill, const QCo
 
 } // namespace
 
-QMSequenceChartView::QMSequenceChartView(QWidget *parent) : QMChartView(parent)
+QMSequenceChartView::QMSequenceChartView(QWidget *parent) : QMSequenceRangeChartView(parent)
 {
     setXScale(7);
     setMargins({10, 10, 0, 0});
@@ -47,7 +47,7 @@ QMSequenceChartView::QMSequenceChartView(QWidget *parent) : QMChartView(parent)
 
 void QMSequenceChartView::awakeFromNib()
 {
-    QMChartView::awakeFromNib();
+    QMSequenceRangeChartView::awakeFromNib();
     if (isInScrollView())
         setAutoSizeSettings({3, 2});
     PrintSettings settings;
@@ -66,35 +66,6 @@ QMSequenceChartDataSource *QMSequenceChartView::sequenceDataSource() const
 QMSequenceChartDelegate *QMSequenceChartView::sequenceDelegate() const
 {
     return dynamic_cast<QMSequenceChartDelegate *>(delegate());
-}
-
-void QMSequenceChartView::setSequence(const QMSequencePtr &sequence)
-{
-    if (sequence != m_sequence) {
-        m_sequenceObservation.reset();
-        m_sequence = sequence;
-        if (sequence)
-            m_sequenceObservation = platform::NotificationCenter::defaultCenter().addObserver(
-                this, QMSequenceDidChange, sequence.get(),
-                [this](const platform::Notification &) { sequenceChanged(); });
-    }
-    updateView();
-}
-
-QMRange QMSequenceChartView::displayRange() const
-{
-    return QMRestrictionSiteRecord::rangeWithinSequence(m_displayRange, m_sequence);
-}
-
-void QMSequenceChartView::setDisplayRange(QMRange range)
-{
-    setAndUpdate(m_displayRange, range);
-}
-
-double QMSequenceChartView::xMax() const
-{
-    const QMRange range = displayRange();
-    return double(range.location) + double(range.length);
 }
 
 QRectF QMSequenceChartView::plotRectForSequenceRange(QMRange range) const
@@ -226,7 +197,7 @@ void QMSequenceChartView::drawLetters(QPainter &painter, const QByteArray &lette
 
 void QMSequenceChartView::drawReference(QPainter &painter)
 {
-    if (!m_sequence)
+    if (!sequence())
         return;
     const std::optional<QMRange> span = residuesUnderRect(currentDrawRect());
     if (!span)
@@ -234,7 +205,7 @@ void QMSequenceChartView::drawReference(QPainter &painter)
     const QRawFont font = QRawFont::fromFont(drawingFont());
     if (!m_glyphs || m_glyphs->font() != font)
         m_glyphs = QMGlyphGenerator::glyphGeneratorWithFornt(font, QStringConverter::Latin1);
-    QByteArray given = m_sequence->dataWithCharactersInRange(*span).toUpper();
+    QByteArray given = sequence()->dataWithCharactersInRange(*span).toUpper();
     QByteArray other(given.size(), ' ');
     for (qsizetype i = 0; i < given.size(); ++i)
         other[i] = complementOfResidue(given.at(i));
@@ -295,13 +266,13 @@ void QMSequenceChartView::drawChart(QPainter &painter)
 void QMSequenceChartView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
-        QMChartView::mousePressEvent(event);
+        QMSequenceRangeChartView::mousePressEvent(event);
         return;
     }
     event->accept();
     const std::optional<quint32> residue =
         residueAtViewX(viewPointFromViewport(event->position()).x());
-    if (!residue || !m_sequence || *residue >= m_sequence->length())
+    if (!residue || !sequence() || *residue >= sequence()->length())
         return;
     if (QMSequenceChartDelegate *delegate = sequenceDelegate())
         delegate->sequenceChartMouseDownAtSequencePosition(this, *residue);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/QMChartView.h"
-#include "model/QMSequence.h"
-#include "platform/NotificationCenter.h"
+#include "analysis/QMSequenceRangeChartView.h"
 #include "platform/QMRange.h"
 
 #include <QList>
@@ -49,7 +47,7 @@ public:
 // complement, one residue every x scale (7 points), with a translucent box over every
 // restriction site of the data source. The view is not flipped: y grows upwards, and the
 // drawing uses fixed heights (letters at 10 and 30, boxes from 7 to 41).
-class QMSequenceChartView : public QMChartView
+class QMSequenceChartView : public QMSequenceRangeChartView
 {
     Q_OBJECT
 
@@ -62,14 +60,6 @@ public:
     QMSequenceChartDataSource *sequenceDataSource() const;
     QMSequenceChartDelegate *sequenceDelegate() const;
 
-    const QMSequencePtr &sequence() const { return m_sequence; }
-    void setSequence(const QMSequencePtr &sequence);
-    // The stored range intersected with the whole sequence.
-    QMRange displayRange() const;
-    void setDisplayRange(QMRange range);
-
-    double xMin() const override { return displayRange().location; }
-    double xMax() const override;
     double yMin() const override { return 0; }
     double yMax() const override { return 100; }
 
@@ -96,13 +86,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void sequenceChanged() { updateView(); }
     void drawCutMarks(QPainter &painter, const QVariantMap &site) const;
     void drawLetters(QPainter &painter, const QByteArray &letters, double x, double baseline);
 
-    QMSequencePtr m_sequence;
-    QMRange m_displayRange{0, 0xffffffffu};
-    platform::ObserverToken m_sequenceObservation;
     std::shared_ptr<QMGlyphGenerator> m_glyphs;
     QList<quint32> m_glyphBuffer;
     QList<QPointF> m_positionBuffer;

@@ -22,17 +22,6 @@
 
 namespace {
 
-// A sequence view stand-in that records what the window asks of it.
-class RecordingSequenceView : public QMConnectedSequenceView
-{
-public:
-    void selectResidues(QMRange range) override { selections.append(range); }
-    void unselectAll() override { ++unselections; }
-
-    QList<QMRange> selections;
-    int unselections = 0;
-};
-
 // 120 residues with EcoRI's GAATTC at 31-36 and BamHI's GGATCC at 81-86.
 const QByteArray probe = "GCTAAAGACAATTACATAACATACACGTCAGAATTCAACTTGTTGGCCCAGTGTGAATCGCT"
                          "TAAGGGTTAAGTAAGTGTGGATCCTACGCCTTTACTTGCTGTGTCCACCCCATCGGAC";
