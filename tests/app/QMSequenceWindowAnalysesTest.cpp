@@ -15,6 +15,7 @@
 #include "tools/QMQuarrowController.h"
 
 #include <QDeadlineTimer>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,6 +295,35 @@ TEST_F(QMSequenceWindowAnalysesTest, TheRestrictionSheetSearchesTheEnzymesAndRan
     ASSERT_EQ(results->restrictionSites().size(), 1);
     EXPECT_EQ(results->restrictionSites().first().value("enzymeName"), "BamHI");
     EXPECT_EQ(results->restrictionSites().first().value("start").toInt(), 81);
+}
+
+TEST_F(QMSequenceWindowAnalysesTest, TheRestrictionSheetReadsItsFieldsAsTyped)
+{
+    QMSequenceWindowController *controller =
+        openSequence("probe", QByteArray(100, 'A'), QMMoleculeType().dnaMoleculeType());
+    ASSERT_TRUE(controller);
+    QMSequenceRestrictSheet *sheet = QMSequenceRestrictSheet::forWindowController(*controller);
+    ASSERT_TRUE(sheet);
+    // One sheet per window, kept with it.
+    EXPECT_EQ(QMSequenceRestrictSheet::forWindowController(*controller), sheet);
+    QDialog *panel = sheet->panel();
+    panel->findChild<QLineEdit *>("restrictEnzymesField")->setText("EcoRI, BamHI");
+    panel->findChild<QLineEdit *>("restrictMinCutsPerREField")->setText("2");
+    panel->findChild<QLineEdit *>("restrictRangeStartField")->setText("20");
+    panel->findChild<QLineEdit *>("restrictRangeEndField")->setText("10");
+    panel->findChild<QCheckBox *>("restrictAllowBluntEndButton")->setChecked(false);
+    panel->findChild<QCheckBox *>("restrictAllowNoSupplierButton")->setChecked(false);
+    const QMSequenceRestrictSheet::Parameters parameters = sheet->parameters();
+    EXPECT_EQ(parameters.enzymeNames, (QStringList{"EcoRI", " BamHI"}));
+    EXPECT_EQ(parameters.range, QMRange(9, 11));
+    EXPECT_EQ(parameters.minSiteLength, 4);
+    EXPECT_EQ(parameters.minCutsPerRE, 2);
+    EXPECT_EQ(parameters.maxCutsPerRE, 2000000000);
+    EXPECT_FALSE(parameters.allowBlunt);
+    EXPECT_TRUE(parameters.allowSticky && parameters.allowAmbiguity);
+    EXPECT_TRUE(parameters.onlyCommercial);
+    panel->findChild<QLineEdit *>("restrictEnzymesField")->clear();
+    EXPECT_TRUE(sheet->parameters().enzymeNames.isEmpty());
 }
 
 TEST(QMSequenceRestrictSheetTest, RangeFieldsNameResiduesInsideTheSequence)
