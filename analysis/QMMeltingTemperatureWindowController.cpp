@@ -7,7 +7,6 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QSplitter>
 
@@ -252,28 +251,15 @@ void QMMeltingTemperatureWindowController::windowDidLoad()
     QMResultWindowController::windowDidLoad();
 }
 
-bool QMMeltingTemperatureWindowController::isChartCollapsed() const
-{
-    // A collapsed pane keeps its widget's last geometry; the split view knows it is gone.
-    if (m_splitView) {
-        const int pane = m_splitView->indexOf(m_chart);
-        if (pane >= 0 && m_splitView->sizes().value(pane) == 0)
-            return true;
-    }
-    return m_chart->visibleRect().height() == 0;
-}
-
 void QMMeltingTemperatureWindowController::configurePrintInfo(platform::PrintInfo &printInfo)
 {
     QMResultWindowController::configurePrintInfo(printInfo);
-    QPageLayout layout = printInfo.pageLayout();
-    layout.setOrientation(QPageLayout::Landscape);
-    printInfo.setPageLayout(layout);
+    QMResultPrinting::setLandscapeOrientation(printInfo);
 }
 
 QWidget *QMMeltingTemperatureWindowController::printableViewWithPrintSize(const QSizeF &size)
 {
-    if (m_chart && !isChartCollapsed()) {
+    if (m_chart && !QMResultPrinting::isChartCollapsed(m_splitView, *m_chart)) {
         QMView::PrintSettings settings = m_chart->printSettings();
         settings.xMode = m_chart->autoSizeSettings().widthMode == 2 ? 3 : 0;
         m_chart->setPrintSettings(settings);

@@ -73,7 +73,6 @@ protected:
 private:
     void fillTable();
     void setUpChartAxes();
-    bool isChartCollapsed() const;
     // Keeps the table's header and three rows, and the chart's minimum height, in view.
     void updatePaneMinimumSizes();
 

@@ -1,7 +1,12 @@
 #include "analysis/QMResultPrinting.h"
 
+#include "app/QMView.h"
+#include "platform/PrintInfo.h"
+
 #include <QFontDatabase>
+#include <QPageLayout>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTextDocument>
 
 namespace QMResultPrinting {
@@ -30,6 +35,23 @@ std::unique_ptr<QPlainTextEdit> textViewForPrinting(const QString &text, const Q
     const double height = std::max(size.height(), document->lineCount() * lineHeight + 8);
     view->resize(QSizeF(size.width(), height).toSize());
     return view;
+}
+
+void setLandscapeOrientation(platform::PrintInfo &printInfo)
+{
+    QPageLayout layout = printInfo.pageLayout();
+    layout.setOrientation(QPageLayout::Landscape);
+    printInfo.setPageLayout(layout);
+}
+
+bool isChartCollapsed(const QSplitter *splitView, const QMView &chart)
+{
+    if (splitView) {
+        const int pane = splitView->indexOf(const_cast<QMView *>(&chart));
+        if (pane >= 0 && splitView->sizes().value(pane) == 0)
+            return true;
+    }
+    return chart.visibleRect().height() == 0;
 }
 
 } // namespace QMResultPrinting

@@ -1,7 +1,9 @@
 #include "analysis/QMResultWindowController.h"
 
 #include "analysis/QMImageView.h"
+#include "analysis/QMRestrictionSitesChartView.h"
 #include "analysis/QMScatterChartView.h"
+#include "analysis/QMSequenceChartView.h"
 #include "model/QMSequenceChange.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/AlertPresenter.h"
@@ -32,6 +34,11 @@ void QMResultWindowController::registerInterfaceClasses()
         WidgetFactory::registerClass<QMImageView>(QStringLiteral("QMImageView"));
     if (!WidgetFactory::isRegistered(QStringLiteral("QMScatterChartView")))
         WidgetFactory::registerClass<QMScatterChartView>(QStringLiteral("QMScatterChartView"));
+    if (!WidgetFactory::isRegistered(QStringLiteral("QMSequenceChartView")))
+        WidgetFactory::registerClass<QMSequenceChartView>(QStringLiteral("QMSequenceChartView"));
+    if (!WidgetFactory::isRegistered(QStringLiteral("QMRestrictionSitesChartView")))
+        WidgetFactory::registerClass<QMRestrictionSitesChartView>(
+            QStringLiteral("QMRestrictionSitesChartView"));
 }
 
 void QMResultWindowController::setAnalysisType(const QString &analysisType)

@@ -338,6 +338,7 @@ void registerCommands()
         {"sequenceBackTranslate:", backTranslate},
         {"sequenceTranslationFromFeatureTable:", translationFromFeatureTable},
         {"sequenceFindPrimers:", findPrimers},
+        {"sequenceFindRestrictionSites:", findRestrictionSites},
         {"sequenceFindInvertedRepeats:", findInvertedRepeats},
         {"sequenceFindTandemRepeats:", findTandemRepeats},
     };

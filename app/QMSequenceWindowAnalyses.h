@@ -38,6 +38,7 @@ void backTranslate(QMSequenceWindowController &controller, QObject *sender);
 // The "translation" qualifiers of the CDS features as new protein documents.
 void translationFromFeatureTable(QMSequenceWindowController &controller, QObject *sender);
 void findPrimers(QMSequenceWindowController &controller, QObject *sender);
+void findRestrictionSites(QMSequenceWindowController &controller, QObject *sender);
 void findInvertedRepeats(QMSequenceWindowController &controller, QObject *sender);
 void findTandemRepeats(QMSequenceWindowController &controller, QObject *sender);
 

@@ -1,7 +1,8 @@
-// The searches of the sequence window: PCR primers (eprimer3), inverted repeats (palindrome,
-// einverted) and tandem repeats (equicktandem, etandem).
+// The searches of the sequence window: restriction sites (restrict), PCR primers (eprimer3),
+// inverted repeats (palindrome, einverted) and tandem repeats (equicktandem, etandem).
 #include "app/QMSequenceWindowAnalyses.h"
 
+#include "analysis/QMRestrictionSitesWindowController.h"
 #include "analysis/QMTableResultsWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMSequenceCommandSheet.h"
@@ -34,6 +35,20 @@ Ended textSearchEnded(const QString &analysisType, const QString &failureTitle,
         window->setAnalysisType(analysisType);
         presentResult(controller, analyzer, std::move(window), false);
     };
+}
+
+void restrictionSiteSearchEnded(QMSequenceWindowController &controller,
+                                const QMSequenceAnalyzerPtr &analyzer)
+{
+    if (!analyzer->wasSuccessful()) {
+        showFailure(controller, analyzer, QStringLiteral("Restriction site search failed"),
+                    QStringLiteral("The restriction site search failed to complete using the "
+                                   "EMBOSS command restrict."));
+        return;
+    }
+    auto window = std::make_unique<QMRestrictionSitesWindowController>();
+    window->setRestrictionSites(analyzer->result().value<QMTable>());
+    presentResult(controller, analyzer, std::move(window), true);
 }
 
 void tandemRepeatsSearchEnded(QMSequenceWindowController &controller,
@@ -226,6 +241,34 @@ void findInvertedRepeats(QMSequenceWindowController &controller, QObject *sender
                                ? QStringLiteral("palindrome")
                                : QStringLiteral("einverted")};
     };
+    perform(controller, sender, command);
+}
+
+void findRestrictionSites(QMSequenceWindowController &controller, QObject *sender)
+{
+    Command command(QStringLiteral("sequenceFindRestrictionSites:"), {QStringLiteral("restrict")},
+                    QStringLiteral("SequenceRestrict"), QStringLiteral("restrict"));
+    command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
+        if (!sheet) {
+            analyzer.setupRestrictWithMinSiteLength(4, {QStringLiteral("all")}, 1, 2000000000, true,
+                                                    true, true, false);
+            return;
+        }
+        const QString enzymes = sheet->text(QStringLiteral("restrictEnzymesField"));
+        // Names as typed; none means every enzyme.
+        const QStringList names =
+            enzymes.isEmpty() ? QStringList() : enzymes.split(QLatin1Char(','));
+        analyzer.setupRestrictWithMinSiteLength(
+            sheet->integerValue(QStringLiteral("restrictMinSiteLengthField")), names,
+            sheet->integerValue(QStringLiteral("restrictMinCutsPerREField")),
+            sheet->integerValue(QStringLiteral("restrictMaxCutsPerREField")),
+            sheet->isOn(QStringLiteral("restrictAllowBluntEndButton")),
+            sheet->isOn(QStringLiteral("restrictAllowStickyEndButton")),
+            sheet->isOn(QStringLiteral("restrictAllowAmbiguousMatchesButton")),
+            !sheet->isOn(QStringLiteral("restrictAllowNoSupplierButton")));
+    };
+    command.ended = restrictionSiteSearchEnded;
+    command.helpPages = [](const QMSequenceCommandSheet &) { return QStringList{"restrict"}; };
     perform(controller, sender, command);
 }
 

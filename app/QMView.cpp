@@ -358,6 +358,9 @@ void QMView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRectF exposed = event->rect();
     m_drawingToScreen = !isPrinting();
+    // In the widget's coordinates: a clip set after the flipping transform would cut a
+    // scrolled view's drawing away.
+    painter.setClipRect(exposed);
     if (isFlipped()) {
         m_drawingOffset = m_scrollOrigin;
     } else {
@@ -365,7 +368,6 @@ void QMView::paintEvent(QPaintEvent *event)
         painter.translate(-m_scrollOrigin.x(), m_frameSize.height() - m_scrollOrigin.y());
         painter.scale(1, -1);
     }
-    painter.setClipRect(exposed);
     drawRect(painter, viewportRectToView(exposed).intersected(bounds()));
 }
 

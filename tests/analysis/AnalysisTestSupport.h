@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/QMConnectedSequenceView.h"
 #include "model/QMMoleculeType.h"
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
@@ -7,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +25,17 @@ QMSequencePtr proteinSequence(const QString &name, const QByteArray &residues);
 QMSequenceArrayPtr arrayOf(const QList<QMSequencePtr> &sequences);
 
 QByteArray readFileContents(const QString &path);
+
+// A sequence view stand-in that records what a result window asks of it.
+class RecordingSequenceView : public QMConnectedSequenceView
+{
+public:
+    void selectResidues(QMRange range) override { selections.append(range); }
+    void unselectAll() override { ++unselections; }
+
+    QList<QMRange> selections;
+    int unselections = 0;
+};
 
 // Makes a tools tree the current one ("Path.Quarrow" set by the user) until it goes; the
 // other folders follow the registered defaults.

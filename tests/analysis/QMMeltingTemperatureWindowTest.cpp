@@ -15,17 +15,6 @@
 
 namespace {
 
-// A sequence view stand-in that records what the window asks of it.
-class RecordingSequenceView : public QMConnectedSequenceView
-{
-public:
-    void selectResidues(QMRange range) override { selections.append(range); }
-    void unselectAll() override { ++unselections; }
-
-    QList<QMRange> selections;
-    int unselections = 0;
-};
-
 // 139 residues of irregular DNA: dan's 20-residue windows, shifted by one, make 120 windows.
 QByteArray irregularDNA()
 {

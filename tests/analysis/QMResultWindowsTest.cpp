@@ -21,17 +21,6 @@
 
 namespace {
 
-// A sequence view stand-in that records what the result window asks of it.
-class RecordingSequenceView : public QMConnectedSequenceView
-{
-public:
-    void selectResidues(QMRange range) override { selections.append(range); }
-    void unselectAll() override { ++unselections; }
-
-    QList<QMRange> selections;
-    int unselections = 0;
-};
-
 // Tandem repeats of an 8-mer at 41-136 and of a 7-mer at 177-232, in irregular DNA.
 const QByteArray repeatsSequence = "ATGCTTGACAGTCGATAGCTCAGTTCAAGTCCTAGCCTAG" +
                                    QByteArray("ACGTTGCA").repeated(12) +

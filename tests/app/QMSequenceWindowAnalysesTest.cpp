@@ -2,6 +2,7 @@
 
 #include "analysis/QMImageResultWindowController.h"
 #include "analysis/QMMeltingTemperatureWindowController.h"
+#include "analysis/QMRestrictionSitesWindowController.h"
 #include "analysis/QMTableResultsWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMAppController.h"
@@ -18,10 +19,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -861,6 +864,101 @@ TEST(QMSequenceWindowAnalysesRanges, FieldsGiveClampedOrderedRanges)
     QLineEdit start("1"), end("5");
     EXPECT_TRUE(
         QMSequenceWindowAnalyses::rangeFromSequenceStartField(&start, &end, empty).isNotFound());
+}
+
+TEST_F(QMSequenceWindowAnalysesTest, RestrictionSitesSelectInTheWindowAndFollowItsEdits)
+{
+    // EcoRI's GAATTC at 31-36 and BamHI's GGATCC at 81-86.
+    const QByteArray probe = "GCTAAAGACAATTACATAACATACACGTCAGAATTCAACTTGTTGGCCCAGTGTGAATCGCT"
+                             "TAAGGGTTAAGTAAGTGTGGATCCTACGCCTTTACTTGCTGTGTCCACCCCATCGGAC";
+    QMSequenceWindowController *controller =
+        openSequence("probe", probe, QMMoleculeType().dnaMoleculeType());
+    ASSERT_TRUE(controller);
+    QObject immediately;
+    immediately.setProperty("tag", 1);
+    ASSERT_TRUE(controller->performAction("sequenceFindRestrictionSites:", &immediately));
+    ASSERT_TRUE(waitUntil([] { return strayWindow<QMRestrictionSitesWindowController>(); }));
+    EXPECT_TRUE(alerts.records.isEmpty());
+
+    QMRestrictionSitesWindowController *results = strayWindow<QMRestrictionSitesWindowController>();
+    EXPECT_TRUE(results->window()->isVisible());
+    EXPECT_EQ(results->window()->windowTitle(), "Restriction Sites");
+    EXPECT_EQ(results->titleField()->text(), "Restriction sites from probe");
+    const auto rowOf = [results](const QString &enzyme) {
+        const QMTable &sites = results->filteredRestrictionSites();
+        for (qsizetype row = 0; row < sites.size(); ++row) {
+            if (sites.at(row).value("enzymeName") == enzyme)
+                return int(row);
+        }
+        return -1;
+    };
+    // Every enzyme was searched: more than the two whose sites were planted.
+    EXPECT_GT(results->restrictionSites().size(), 2);
+    const int ecoRI = rowOf("EcoRI");
+    ASSERT_GE(ecoRI, 0);
+    EXPECT_EQ(results->filteredRestrictionSites().at(ecoRI).value("start").toInt(), 31);
+    ASSERT_GE(rowOf("BamHI"), 0);
+    EXPECT_EQ(results->filteredRestrictionSites().at(rowOf("BamHI")).value("end").toInt(), 86);
+
+    results->tableView()->selectRow(ecoRI);
+    EXPECT_EQ(controller->sequenceView()->selectedRange(), QMRange(30, 6));
+    // Among all enzymes, others cut inside BamHI's site: narrowed to it, a click chooses it.
+    results->setFilterString("bamhi");
+    ASSERT_EQ(results->filteredRestrictionSites().size(), 1);
+    results->sequenceChartMouseDownAtSequencePosition(results->sequenceChartView(), 83);
+    ASSERT_EQ(results->selectedRecords().size(), 1);
+    EXPECT_EQ(results->selectedRecords().first().value("enzymeName"), "BamHI");
+    EXPECT_EQ(controller->sequenceView()->selectedRange(), QMRange(80, 6));
+
+    // Residues typed before the sites move them along.
+    results->setFilterString("");
+    sequence->insertData("TTT", 0);
+    EXPECT_EQ(results->titleField()->text(), "Restriction sites from probe (modified)");
+    EXPECT_EQ(results->filteredRestrictionSites().at(rowOf("EcoRI")).value("start").toInt(), 34);
+}
+
+TEST_F(QMSequenceWindowAnalysesTest, TheRestrictionSheetSearchesTheEnzymesAndRangeItNames)
+{
+    const QByteArray probe = "GCTAAAGACAATTACATAACATACACGTCAGAATTCAACTTGTTGGCCCAGTGTGAATCGCT"
+                             "TAAGGGTTAAGTAAGTGTGGATCCTACGCCTTTACTTGCTGTGTCCACCCCATCGGAC";
+    QMSequenceWindowController *controller =
+        openSequence("probe", probe, QMMoleculeType().dnaMoleculeType());
+    ASSERT_TRUE(controller);
+    controller->sequenceView()->setSelectedRange({20, 80});
+    ASSERT_TRUE(controller->performAction("sequenceFindRestrictionSites:", nullptr));
+    QDialog *sheet = shownSheet(controller->window());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->objectName(), "restrictPanel");
+    auto *start = sheet->findChild<QLineEdit *>("restrictRangeStartField");
+    auto *end = sheet->findChild<QLineEdit *>("restrictRangeEndField");
+    ASSERT_TRUE(start && end);
+    EXPECT_EQ(start->text(), "21");
+    EXPECT_EQ(end->text(), "100");
+
+    // Cancel runs nothing; the fields keep what was typed for the next opening.
+    sheet->findChild<QLineEdit *>("restrictEnzymesField")->setText("EcoRI,BamHI");
+    sheet->findChild<QLineEdit *>("restrictMinSiteLengthField")->setText("6");
+    sheet->findChild<QPushButton *>("cancelButton")->click();
+    EXPECT_FALSE(sheet->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strayWindow<QMRestrictionSitesWindowController>());
+
+    controller->sequenceView()->setSelectedRange({0, 0});
+    ASSERT_TRUE(controller->performAction("sequenceFindRestrictionSites:", nullptr));
+    EXPECT_EQ(shownSheet(controller->window()), sheet);
+    EXPECT_EQ(sheet->findChild<QLineEdit *>("restrictEnzymesField")->text(), "EcoRI,BamHI");
+    EXPECT_EQ(end->text(), "120");
+    start->setText("40");
+    end->setText("");
+    sheet->findChild<QPushButton *>("okButton")->click();
+    ASSERT_TRUE(waitUntil([] { return strayWindow<QMRestrictionSitesWindowController>(); }));
+    EXPECT_TRUE(alerts.records.isEmpty());
+    QMRestrictionSitesWindowController *results = strayWindow<QMRestrictionSitesWindowController>();
+    // Residues 40 to 120 hold only the BamHI site.
+    EXPECT_EQ(results->analysedSequenceRange(), QMRange(39, 81));
+    ASSERT_EQ(results->restrictionSites().size(), 1);
+    EXPECT_EQ(results->restrictionSites().first().value("enzymeName"), "BamHI");
+    EXPECT_EQ(results->restrictionSites().first().value("start").toInt(), 81);
 }
 
 #include "QMSequenceWindowAnalysesTest.moc"

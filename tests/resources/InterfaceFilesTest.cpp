@@ -1,6 +1,7 @@
 #include "analysis/QMImageResultWindowController.h"
 #include "analysis/QMMeltingTemperatureWindowController.h"
 #include "analysis/QMMoleculeStructureWindowController.h"
+#include "analysis/QMRestrictionSitesWindowController.h"
 #include "analysis/QMTextResultWindowController.h"
 #include "analysis/QMTraceWindowController.h"
 #include "app/QMAppController.h"
@@ -87,10 +88,12 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("MoleculeStructure"), owner<QMMoleculeStructureWindowController>()},
         {QStringLiteral("PatternSearchTable"), {}},
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
+        {QStringLiteral("RestrictionSites"), owner<QMRestrictionSitesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
         {QStringLiteral("SequenceBLAST"), {}},
         {QStringLiteral("SequencePatternSearch"), {}},
         {QStringLiteral("SequenceSelectRange"), {}},
+        {QStringLiteral("SequenceRestrict"), {}},
         {QStringLiteral("SequenceSelector"), owner<QMSequenceSelector>()},
         {QStringLiteral("TandemRepeatsTable"), {}},
         {QStringLiteral("TextResults"), owner<QMTextResultWindowController>()},
