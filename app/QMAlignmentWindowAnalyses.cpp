@@ -758,26 +758,56 @@ QMSequenceArrayPtr QMAlignmentWindowAnalyses::pairOfSheet(const PairwiseSheet &s
     return QMSequenceArray::arrayWithArray({array->objectAtIndex(a), array->objectAtIndex(b)});
 }
 
+void QMAlignmentWindowAnalyses::runPairwise(const QMSequenceArrayPtr &pair,
+                                            const std::function<void(QMSequenceAnalyzer &)> &setup,
+                                            Ended ended)
+{
+    if (!pair) {
+        QApplication::beep();
+        return;
+    }
+    const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
+    setup(*analyzer);
+    run(analyzer, true, ended);
+}
+
+const QMAlignmentWindowAnalyses::PairwiseSheet::Method *
+QMAlignmentWindowAnalyses::endPairwiseSheet(PairwiseSheet &sheet, QObject *sender, int &method)
+{
+    if (!endSheet(sheet.panel, sender))
+        return nullptr;
+    method = selectedCellTag(sheet.method);
+    return method >= 0 && method < sheet.methods.size() ? &sheet.methods.at(method) : nullptr;
+}
+
+void QMAlignmentWindowAnalyses::pairwiseAlignEnded(const QMSequenceAnalyzerPtr &analyzer,
+                                                   const QString &title)
+{
+    if (const QMSequenceArrayPtr result = resultSequences(
+            analyzer, title,
+            QStringLiteral("The sequences could not be aligned with the EMBOSS command %1.")))
+        analysisGaveSequences(result, true, false);
+}
+
 void QMAlignmentWindowAnalyses::alignmentAlignLocal(QObject *sender)
 {
     if (!verifyCommand(
             {QStringLiteral("water"), QStringLiteral("matcher"), QStringLiteral("supermatcher")}))
         return;
+    const quint32 matcherGapOpen = isProtein() ? 14 : 16;
     if (tagOf(sender) == 1) {
-        const QMSequenceArrayPtr pair = quickPair();
-        if (!pair) {
-            QApplication::beep();
-            return;
-        }
-        const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-        analyzer->setupMatcherWithMatrix(defaultMatrixName(), isProtein() ? 14 : 16, 4);
-        run(analyzer, true, &QMAlignmentWindowAnalyses::localAlignEnded);
+        runPairwise(
+            quickPair(),
+            [this, matcherGapOpen](QMSequenceAnalyzer &analyzer) {
+                analyzer.setupMatcherWithMatrix(defaultMatrixName(), matcherGapOpen, 4);
+            },
+            &QMAlignmentWindowAnalyses::localAlignEnded);
         return;
     }
     if (!loadSheet(Sheet::LocalAlign, m_local.panel))
         return;
     presetPairwiseSheet(m_local);
-    const double presets[3][2] = {{10.0, 0.5}, {isProtein() ? 14.0 : 16.0, 4}, {10.0, 0.5}};
+    const double presets[3][2] = {{10.0, 0.5}, {double(matcherGapOpen), 4}, {10.0, 0.5}};
     for (int method = 0; method < 3; ++method) {
         setValue(m_local.methods[method].gapOpen, presets[method][0]);
         setValue(m_local.methods[method].gapExtend, presets[method][1]);
@@ -787,33 +817,30 @@ void QMAlignmentWindowAnalyses::alignmentAlignLocal(QObject *sender)
 
 void QMAlignmentWindowAnalyses::endLocalAlignSheet(QObject *sender)
 {
-    if (!endSheet(m_local.panel, sender))
+    int method = -1;
+    const PairwiseSheet::Method *fields = endPairwiseSheet(m_local, sender, method);
+    if (!fields)
         return;
-    const QMSequenceArrayPtr pair = pairOfSheet(m_local);
-    const int method = selectedCellTag(m_local.method);
-    if (!pair || method < 0 || method > 2)
-        return;
-    const PairwiseSheet::Method &fields = m_local.methods.at(method);
-    const QString matrix = fields.matrix->currentText();
-    const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-    if (method == 0)
-        analyzer->setupWaterWithMatrix(matrix, floatValue(fields.gapOpen),
-                                       floatValue(fields.gapExtend));
-    else if (method == 1)
-        analyzer->setupMatcherWithMatrix(matrix, unsignedValue(fields.gapOpen),
-                                         unsignedValue(fields.gapExtend));
-    else
-        analyzer->setupSuperMatcherWithMatrix(matrix, floatValue(fields.gapOpen),
-                                              floatValue(fields.gapExtend), 16, 6);
-    run(analyzer, true, &QMAlignmentWindowAnalyses::localAlignEnded);
+    const QString matrix = fields->matrix->currentText();
+    runPairwise(
+        pairOfSheet(m_local),
+        [fields, method, matrix](QMSequenceAnalyzer &analyzer) {
+            if (method == 0)
+                analyzer.setupWaterWithMatrix(matrix, floatValue(fields->gapOpen),
+                                              floatValue(fields->gapExtend));
+            else if (method == 1)
+                analyzer.setupMatcherWithMatrix(matrix, unsignedValue(fields->gapOpen),
+                                                unsignedValue(fields->gapExtend));
+            else
+                analyzer.setupSuperMatcherWithMatrix(matrix, floatValue(fields->gapOpen),
+                                                     floatValue(fields->gapExtend), 16, 6);
+        },
+        &QMAlignmentWindowAnalyses::localAlignEnded);
 }
 
 void QMAlignmentWindowAnalyses::localAlignEnded(const QMSequenceAnalyzerPtr &analyzer)
 {
-    if (const QMSequenceArrayPtr result = resultSequences(
-            analyzer, QStringLiteral("Local alignment failed"),
-            QStringLiteral("The sequences could not be aligned with the EMBOSS command %1.")))
-        analysisGaveSequences(result, true, false);
+    pairwiseAlignEnded(analyzer, QStringLiteral("Local alignment failed"));
 }
 
 void QMAlignmentWindowAnalyses::alignmentAlignGlobal(QObject *sender)
@@ -822,14 +849,12 @@ void QMAlignmentWindowAnalyses::alignmentAlignGlobal(QObject *sender)
         return;
     const bool p = isProtein();
     if (tagOf(sender) == 1) {
-        const QMSequenceArrayPtr pair = quickPair();
-        if (!pair) {
-            QApplication::beep();
-            return;
-        }
-        const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-        analyzer->setupStretcherWithMatrix(defaultMatrixName(), p ? 12 : 16, p ? 2 : 4);
-        run(analyzer, true, &QMAlignmentWindowAnalyses::globalAlignEnded);
+        runPairwise(
+            quickPair(),
+            [this, p](QMSequenceAnalyzer &analyzer) {
+                analyzer.setupStretcherWithMatrix(defaultMatrixName(), p ? 12 : 16, p ? 2 : 4);
+            },
+            &QMAlignmentWindowAnalyses::globalAlignEnded);
         return;
     }
     if (!loadSheet(Sheet::GlobalAlign, m_global.panel))
@@ -844,30 +869,27 @@ void QMAlignmentWindowAnalyses::alignmentAlignGlobal(QObject *sender)
 
 void QMAlignmentWindowAnalyses::endGlobalAlignSheet(QObject *sender)
 {
-    if (!endSheet(m_global.panel, sender))
+    int method = -1;
+    const PairwiseSheet::Method *fields = endPairwiseSheet(m_global, sender, method);
+    if (!fields)
         return;
-    const QMSequenceArrayPtr pair = pairOfSheet(m_global);
-    const int method = selectedCellTag(m_global.method);
-    if (!pair || method < 0 || method > 1)
-        return;
-    const PairwiseSheet::Method &fields = m_global.methods.at(method);
-    const QString matrix = fields.matrix->currentText();
-    const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-    if (method == 0)
-        analyzer->setupNeedleWithMatrix(matrix, floatValue(fields.gapOpen),
-                                        floatValue(fields.gapExtend));
-    else
-        analyzer->setupStretcherWithMatrix(matrix, unsignedValue(fields.gapOpen),
-                                           unsignedValue(fields.gapExtend));
-    run(analyzer, true, &QMAlignmentWindowAnalyses::globalAlignEnded);
+    const QString matrix = fields->matrix->currentText();
+    runPairwise(
+        pairOfSheet(m_global),
+        [fields, method, matrix](QMSequenceAnalyzer &analyzer) {
+            if (method == 0)
+                analyzer.setupNeedleWithMatrix(matrix, floatValue(fields->gapOpen),
+                                               floatValue(fields->gapExtend));
+            else
+                analyzer.setupStretcherWithMatrix(matrix, unsignedValue(fields->gapOpen),
+                                                  unsignedValue(fields->gapExtend));
+        },
+        &QMAlignmentWindowAnalyses::globalAlignEnded);
 }
 
 void QMAlignmentWindowAnalyses::globalAlignEnded(const QMSequenceAnalyzerPtr &analyzer)
 {
-    if (const QMSequenceArrayPtr result = resultSequences(
-            analyzer, QStringLiteral("Global alignment failed"),
-            QStringLiteral("The sequences could not be aligned with the EMBOSS command %1.")))
-        analysisGaveSequences(result, true, false);
+    pairwiseAlignEnded(analyzer, QStringLiteral("Global alignment failed"));
 }
 
 // Consensus

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +145,13 @@ private:
     void presetMultiAlignSheet();
     void presetPairwiseSheet(PairwiseSheet &sheet);
     QMSequenceArrayPtr pairOfSheet(const PairwiseSheet &sheet) const;
+    // A pairwise run of the pair, set up by the caller; a beep without a pair.
+    void runPairwise(const QMSequenceArrayPtr &pair,
+                     const std::function<void(QMSequenceAnalyzer &)> &setup, Ended ended);
+    // Hides the sheet; the fields of the chosen method when its sender asked to run.
+    const PairwiseSheet::Method *endPairwiseSheet(PairwiseSheet &sheet, QObject *sender,
+                                                  int &method);
+    void pairwiseAlignEnded(const QMSequenceAnalyzerPtr &analyzer, const QString &title);
     void bindPairwise(platform::OutletBinder &outlets, PairwiseSheet &sheet, const QString &prefix,
                       const QStringList &methods, const QString &gapExtendName);
     void setupEmmaFromSheet(QMSequenceAnalyzer &analyzer);
