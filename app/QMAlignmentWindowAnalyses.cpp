@@ -115,7 +115,7 @@ QString programPath(const QString &name)
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
 }
 
-void alert(QWidget *window, const QString &message, const QString &information)
+void showAlert(QWidget *window, const QString &message, const QString &information)
 {
     platform::Alert alert;
     alert.messageText = message;
@@ -245,18 +245,19 @@ bool QMAlignmentWindowAnalyses::verifySequences()
 
 void QMAlignmentWindowAnalyses::showEmptySequencesError()
 {
-    alert(window(), QStringLiteral("The sequences are empty"),
-          QStringLiteral("The operation could not be performed because the current window "
-                         "contains an empty alignment."));
+    showAlert(window(), QStringLiteral("The sequences are empty"),
+              QStringLiteral("The operation could not be performed because the current window "
+                             "contains an empty alignment."));
 }
 
 void QMAlignmentWindowAnalyses::showUnknownTypeError()
 {
-    alert(window(), QStringLiteral("Molecule type unknown"),
-          QStringLiteral("The operation could not be performed because %1 doesn't know the "
-                         "molecule type of the sequences. Please select one from the popup menu "
-                         "in the top left of the window.")
-              .arg(QMAppController::appName()));
+    showAlert(
+        window(), QStringLiteral("Molecule type unknown"),
+        QStringLiteral("The operation could not be performed because %1 doesn't know the "
+                       "molecule type of the sequences. Please select one from the popup menu "
+                       "in the top left of the window.")
+            .arg(QMAppController::appName()));
 }
 
 QString QMAlignmentWindowAnalyses::verifyPrograms(const QStringList &programs)
@@ -558,11 +559,11 @@ void QMAlignmentWindowAnalyses::alignmentAlignMulti(QObject *sender)
         return;
     const QStringList repeated = sequenceNamesThatAreNotUnique(*members());
     if (!repeated.isEmpty()) {
-        alert(window(), QStringLiteral("Sequence names are not unique"),
-              QStringLiteral("Sequences cannot be aligned with ClustalW if they have the same "
-                             "name. The following names occur more than once in the alignment: "
-                             "%1.")
-                  .arg(repeated.join(QStringLiteral(", "))));
+        showAlert(window(), QStringLiteral("Sequence names are not unique"),
+                  QStringLiteral("Sequences cannot be aligned with ClustalW if they have the same "
+                                 "name. The following names occur more than once in the alignment: "
+                                 "%1.")
+                      .arg(repeated.join(QStringLiteral(", "))));
         return;
     }
     if (tagOf(sender) == 1) {
@@ -725,7 +726,8 @@ QMSequenceArrayPtr QMAlignmentWindowAnalyses::quickPair() const
     return QMSequenceArray::arrayWithArray({selected.first(), selected.last()});
 }
 
-void QMAlignmentWindowAnalyses::presetPairwiseSheet(PairwiseSheet &sheet)
+void QMAlignmentWindowAnalyses::presetPairwiseSheet(PairwiseSheet &sheet,
+                                                    const QList<std::pair<double, double>> &gaps)
 {
     const QMSequenceArrayPtr array = members();
     QStringList names;
@@ -744,8 +746,12 @@ void QMAlignmentWindowAnalyses::presetPairwiseSheet(PairwiseSheet &sheet)
     sheet.sequenceA->setCurrentIndex(a);
     sheet.sequenceB->setCurrentIndex(b);
     const QStringList matrices = scoringMatrixNames();
-    for (const PairwiseSheet::Method &method : sheet.methods)
-        fillPopUp(method.matrix, matrices, defaultMatrixName());
+    for (qsizetype method = 0; method < sheet.methods.size(); ++method) {
+        const PairwiseSheet::Method &fields = sheet.methods.at(method);
+        fillPopUp(fields.matrix, matrices, defaultMatrixName());
+        setValue(fields.gapOpen, gaps.value(method).first);
+        setValue(fields.gapExtend, gaps.value(method).second);
+    }
 }
 
 QMSequenceArrayPtr QMAlignmentWindowAnalyses::pairOfSheet(const PairwiseSheet &sheet) const
@@ -806,12 +812,7 @@ void QMAlignmentWindowAnalyses::alignmentAlignLocal(QObject *sender)
     }
     if (!loadSheet(Sheet::LocalAlign, m_local.panel))
         return;
-    presetPairwiseSheet(m_local);
-    const double presets[3][2] = {{10.0, 0.5}, {double(matcherGapOpen), 4}, {10.0, 0.5}};
-    for (int method = 0; method < 3; ++method) {
-        setValue(m_local.methods[method].gapOpen, presets[method][0]);
-        setValue(m_local.methods[method].gapExtend, presets[method][1]);
-    }
+    presetPairwiseSheet(m_local, {{10.0, 0.5}, {double(matcherGapOpen), 4}, {10.0, 0.5}});
     beginSheet(m_local.panel);
 }
 
@@ -859,11 +860,7 @@ void QMAlignmentWindowAnalyses::alignmentAlignGlobal(QObject *sender)
     }
     if (!loadSheet(Sheet::GlobalAlign, m_global.panel))
         return;
-    presetPairwiseSheet(m_global);
-    setValue(m_global.methods[0].gapOpen, 10.0);
-    setValue(m_global.methods[0].gapExtend, 0.5);
-    setValue(m_global.methods[1].gapOpen, p ? 12 : 16);
-    setValue(m_global.methods[1].gapExtend, p ? 2 : 4);
+    presetPairwiseSheet(m_global, {{10.0, 0.5}, {p ? 12.0 : 16.0, p ? 2.0 : 4.0}});
     beginSheet(m_global.panel);
 }
 

@@ -143,7 +143,8 @@ private:
     // The pair of the quick pairwise alignments.
     QMSequenceArrayPtr quickPair() const;
     void presetMultiAlignSheet();
-    void presetPairwiseSheet(PairwiseSheet &sheet);
+    // The members, the matrices and each method's gap opening and extension.
+    void presetPairwiseSheet(PairwiseSheet &sheet, const QList<std::pair<double, double>> &gaps);
     QMSequenceArrayPtr pairOfSheet(const PairwiseSheet &sheet) const;
     // A pairwise run of the pair, set up by the caller; a beep without a pair.
     void runPairwise(const QMSequenceArrayPtr &pair,

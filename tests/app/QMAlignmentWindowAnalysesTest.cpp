@@ -442,6 +442,16 @@ TEST_F(QMAlignmentWindowAnalysesTest, PairwiseAlignmentsOpenTheirPairInANewWindo
                   ->findChild<QComboBox *>("localAlignWaterScoringMatrix")
                   ->currentText(),
               "EDNAFULL");
+    // Each method's gaps take their presets for DNA at every opening.
+    const std::pair<const char *, const char *> gaps[] = {
+        {"localAlignWaterGapOpenPenalty", "10"},
+        {"localAlignWaterGapExtendPenalty", "0.5"},
+        {"localAlignMatcherGapOpenPenalty", "16"},
+        {"localAlignMatcherGapExtendPenalty", "4"},
+        {"localAlignSuperMatcherGapeExtendPenalty", "0.5"},
+    };
+    for (const auto &[name, value] : gaps)
+        EXPECT_EQ(analyses.localAlignPanel()->findChild<QLineEdit *>(name)->text(), value) << name;
 }
 
 TEST_F(QMAlignmentWindowAnalysesTest, TheConsensusOpensAsANewSequence)
