@@ -115,7 +115,7 @@ QString programPath(const QString &name)
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
 }
 
-void alert(QWidget *window, const QString &message, const QString &information)
+void showAlert(QWidget *window, const QString &message, const QString &information)
 {
     platform::Alert alert;
     alert.messageText = message;
@@ -245,18 +245,19 @@ bool QMAlignmentWindowAnalyses::verifySequences()
 
 void QMAlignmentWindowAnalyses::showEmptySequencesError()
 {
-    alert(window(), QStringLiteral("The sequences are empty"),
-          QStringLiteral("The operation could not be performed because the current window "
-                         "contains an empty alignment."));
+    showAlert(window(), QStringLiteral("The sequences are empty"),
+              QStringLiteral("The operation could not be performed because the current window "
+                             "contains an empty alignment."));
 }
 
 void QMAlignmentWindowAnalyses::showUnknownTypeError()
 {
-    alert(window(), QStringLiteral("Molecule type unknown"),
-          QStringLiteral("The operation could not be performed because %1 doesn't know the "
-                         "molecule type of the sequences. Please select one from the popup menu "
-                         "in the top left of the window.")
-              .arg(QMAppController::appName()));
+    showAlert(
+        window(), QStringLiteral("Molecule type unknown"),
+        QStringLiteral("The operation could not be performed because %1 doesn't know the "
+                       "molecule type of the sequences. Please select one from the popup menu "
+                       "in the top left of the window.")
+            .arg(QMAppController::appName()));
 }
 
 QString QMAlignmentWindowAnalyses::verifyPrograms(const QStringList &programs)
@@ -558,11 +559,11 @@ void QMAlignmentWindowAnalyses::alignmentAlignMulti(QObject *sender)
         return;
     const QStringList repeated = sequenceNamesThatAreNotUnique(*members());
     if (!repeated.isEmpty()) {
-        alert(window(), QStringLiteral("Sequence names are not unique"),
-              QStringLiteral("Sequences cannot be aligned with ClustalW if they have the same "
-                             "name. The following names occur more than once in the alignment: "
-                             "%1.")
-                  .arg(repeated.join(QStringLiteral(", "))));
+        showAlert(window(), QStringLiteral("Sequence names are not unique"),
+                  QStringLiteral("Sequences cannot be aligned with ClustalW if they have the same "
+                                 "name. The following names occur more than once in the alignment: "
+                                 "%1.")
+                      .arg(repeated.join(QStringLiteral(", "))));
         return;
     }
     if (tagOf(sender) == 1) {
@@ -725,7 +726,8 @@ QMSequenceArrayPtr QMAlignmentWindowAnalyses::quickPair() const
     return QMSequenceArray::arrayWithArray({selected.first(), selected.last()});
 }
 
-void QMAlignmentWindowAnalyses::presetPairwiseSheet(PairwiseSheet &sheet)
+void QMAlignmentWindowAnalyses::presetPairwiseSheet(PairwiseSheet &sheet,
+                                                    const QList<std::pair<double, double>> &gaps)
 {
     const QMSequenceArrayPtr array = members();
     QStringList names;
@@ -744,8 +746,12 @@ void QMAlignmentWindowAnalyses::presetPairwiseSheet(PairwiseSheet &sheet)
     sheet.sequenceA->setCurrentIndex(a);
     sheet.sequenceB->setCurrentIndex(b);
     const QStringList matrices = scoringMatrixNames();
-    for (const PairwiseSheet::Method &method : sheet.methods)
-        fillPopUp(method.matrix, matrices, defaultMatrixName());
+    for (qsizetype method = 0; method < sheet.methods.size(); ++method) {
+        const PairwiseSheet::Method &fields = sheet.methods.at(method);
+        fillPopUp(fields.matrix, matrices, defaultMatrixName());
+        setValue(fields.gapOpen, gaps.value(method).first);
+        setValue(fields.gapExtend, gaps.value(method).second);
+    }
 }
 
 QMSequenceArrayPtr QMAlignmentWindowAnalyses::pairOfSheet(const PairwiseSheet &sheet) const
@@ -758,62 +764,84 @@ QMSequenceArrayPtr QMAlignmentWindowAnalyses::pairOfSheet(const PairwiseSheet &s
     return QMSequenceArray::arrayWithArray({array->objectAtIndex(a), array->objectAtIndex(b)});
 }
 
+void QMAlignmentWindowAnalyses::runPairwise(const QMSequenceArrayPtr &pair,
+                                            const std::function<void(QMSequenceAnalyzer &)> &setup,
+                                            Ended ended)
+{
+    if (!pair) {
+        QApplication::beep();
+        return;
+    }
+    const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
+    setup(*analyzer);
+    run(analyzer, true, ended);
+}
+
+const QMAlignmentWindowAnalyses::PairwiseSheet::Method *
+QMAlignmentWindowAnalyses::endPairwiseSheet(PairwiseSheet &sheet, QObject *sender, int &method)
+{
+    if (!endSheet(sheet.panel, sender))
+        return nullptr;
+    method = selectedCellTag(sheet.method);
+    return method >= 0 && method < sheet.methods.size() ? &sheet.methods.at(method) : nullptr;
+}
+
+void QMAlignmentWindowAnalyses::pairwiseAlignEnded(const QMSequenceAnalyzerPtr &analyzer,
+                                                   const QString &title)
+{
+    if (const QMSequenceArrayPtr result = resultSequences(
+            analyzer, title,
+            QStringLiteral("The sequences could not be aligned with the EMBOSS command %1.")))
+        analysisGaveSequences(result, true, false);
+}
+
 void QMAlignmentWindowAnalyses::alignmentAlignLocal(QObject *sender)
 {
     if (!verifyCommand(
             {QStringLiteral("water"), QStringLiteral("matcher"), QStringLiteral("supermatcher")}))
         return;
+    const quint32 matcherGapOpen = isProtein() ? 14 : 16;
     if (tagOf(sender) == 1) {
-        const QMSequenceArrayPtr pair = quickPair();
-        if (!pair) {
-            QApplication::beep();
-            return;
-        }
-        const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-        analyzer->setupMatcherWithMatrix(defaultMatrixName(), isProtein() ? 14 : 16, 4);
-        run(analyzer, true, &QMAlignmentWindowAnalyses::localAlignEnded);
+        runPairwise(
+            quickPair(),
+            [this, matcherGapOpen](QMSequenceAnalyzer &analyzer) {
+                analyzer.setupMatcherWithMatrix(defaultMatrixName(), matcherGapOpen, 4);
+            },
+            &QMAlignmentWindowAnalyses::localAlignEnded);
         return;
     }
     if (!loadSheet(Sheet::LocalAlign, m_local.panel))
         return;
-    presetPairwiseSheet(m_local);
-    const double presets[3][2] = {{10.0, 0.5}, {isProtein() ? 14.0 : 16.0, 4}, {10.0, 0.5}};
-    for (int method = 0; method < 3; ++method) {
-        setValue(m_local.methods[method].gapOpen, presets[method][0]);
-        setValue(m_local.methods[method].gapExtend, presets[method][1]);
-    }
+    presetPairwiseSheet(m_local, {{10.0, 0.5}, {double(matcherGapOpen), 4}, {10.0, 0.5}});
     beginSheet(m_local.panel);
 }
 
 void QMAlignmentWindowAnalyses::endLocalAlignSheet(QObject *sender)
 {
-    if (!endSheet(m_local.panel, sender))
+    int method = -1;
+    const PairwiseSheet::Method *fields = endPairwiseSheet(m_local, sender, method);
+    if (!fields)
         return;
-    const QMSequenceArrayPtr pair = pairOfSheet(m_local);
-    const int method = selectedCellTag(m_local.method);
-    if (!pair || method < 0 || method > 2)
-        return;
-    const PairwiseSheet::Method &fields = m_local.methods.at(method);
-    const QString matrix = fields.matrix->currentText();
-    const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-    if (method == 0)
-        analyzer->setupWaterWithMatrix(matrix, floatValue(fields.gapOpen),
-                                       floatValue(fields.gapExtend));
-    else if (method == 1)
-        analyzer->setupMatcherWithMatrix(matrix, unsignedValue(fields.gapOpen),
-                                         unsignedValue(fields.gapExtend));
-    else
-        analyzer->setupSuperMatcherWithMatrix(matrix, floatValue(fields.gapOpen),
-                                              floatValue(fields.gapExtend), 16, 6);
-    run(analyzer, true, &QMAlignmentWindowAnalyses::localAlignEnded);
+    const QString matrix = fields->matrix->currentText();
+    runPairwise(
+        pairOfSheet(m_local),
+        [fields, method, matrix](QMSequenceAnalyzer &analyzer) {
+            if (method == 0)
+                analyzer.setupWaterWithMatrix(matrix, floatValue(fields->gapOpen),
+                                              floatValue(fields->gapExtend));
+            else if (method == 1)
+                analyzer.setupMatcherWithMatrix(matrix, unsignedValue(fields->gapOpen),
+                                                unsignedValue(fields->gapExtend));
+            else
+                analyzer.setupSuperMatcherWithMatrix(matrix, floatValue(fields->gapOpen),
+                                                     floatValue(fields->gapExtend), 16, 6);
+        },
+        &QMAlignmentWindowAnalyses::localAlignEnded);
 }
 
 void QMAlignmentWindowAnalyses::localAlignEnded(const QMSequenceAnalyzerPtr &analyzer)
 {
-    if (const QMSequenceArrayPtr result = resultSequences(
-            analyzer, QStringLiteral("Local alignment failed"),
-            QStringLiteral("The sequences could not be aligned with the EMBOSS command %1.")))
-        analysisGaveSequences(result, true, false);
+    pairwiseAlignEnded(analyzer, QStringLiteral("Local alignment failed"));
 }
 
 void QMAlignmentWindowAnalyses::alignmentAlignGlobal(QObject *sender)
@@ -822,52 +850,43 @@ void QMAlignmentWindowAnalyses::alignmentAlignGlobal(QObject *sender)
         return;
     const bool p = isProtein();
     if (tagOf(sender) == 1) {
-        const QMSequenceArrayPtr pair = quickPair();
-        if (!pair) {
-            QApplication::beep();
-            return;
-        }
-        const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-        analyzer->setupStretcherWithMatrix(defaultMatrixName(), p ? 12 : 16, p ? 2 : 4);
-        run(analyzer, true, &QMAlignmentWindowAnalyses::globalAlignEnded);
+        runPairwise(
+            quickPair(),
+            [this, p](QMSequenceAnalyzer &analyzer) {
+                analyzer.setupStretcherWithMatrix(defaultMatrixName(), p ? 12 : 16, p ? 2 : 4);
+            },
+            &QMAlignmentWindowAnalyses::globalAlignEnded);
         return;
     }
     if (!loadSheet(Sheet::GlobalAlign, m_global.panel))
         return;
-    presetPairwiseSheet(m_global);
-    setValue(m_global.methods[0].gapOpen, 10.0);
-    setValue(m_global.methods[0].gapExtend, 0.5);
-    setValue(m_global.methods[1].gapOpen, p ? 12 : 16);
-    setValue(m_global.methods[1].gapExtend, p ? 2 : 4);
+    presetPairwiseSheet(m_global, {{10.0, 0.5}, {p ? 12.0 : 16.0, p ? 2.0 : 4.0}});
     beginSheet(m_global.panel);
 }
 
 void QMAlignmentWindowAnalyses::endGlobalAlignSheet(QObject *sender)
 {
-    if (!endSheet(m_global.panel, sender))
+    int method = -1;
+    const PairwiseSheet::Method *fields = endPairwiseSheet(m_global, sender, method);
+    if (!fields)
         return;
-    const QMSequenceArrayPtr pair = pairOfSheet(m_global);
-    const int method = selectedCellTag(m_global.method);
-    if (!pair || method < 0 || method > 1)
-        return;
-    const PairwiseSheet::Method &fields = m_global.methods.at(method);
-    const QString matrix = fields.matrix->currentText();
-    const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(pair);
-    if (method == 0)
-        analyzer->setupNeedleWithMatrix(matrix, floatValue(fields.gapOpen),
-                                        floatValue(fields.gapExtend));
-    else
-        analyzer->setupStretcherWithMatrix(matrix, unsignedValue(fields.gapOpen),
-                                           unsignedValue(fields.gapExtend));
-    run(analyzer, true, &QMAlignmentWindowAnalyses::globalAlignEnded);
+    const QString matrix = fields->matrix->currentText();
+    runPairwise(
+        pairOfSheet(m_global),
+        [fields, method, matrix](QMSequenceAnalyzer &analyzer) {
+            if (method == 0)
+                analyzer.setupNeedleWithMatrix(matrix, floatValue(fields->gapOpen),
+                                               floatValue(fields->gapExtend));
+            else
+                analyzer.setupStretcherWithMatrix(matrix, unsignedValue(fields->gapOpen),
+                                                  unsignedValue(fields->gapExtend));
+        },
+        &QMAlignmentWindowAnalyses::globalAlignEnded);
 }
 
 void QMAlignmentWindowAnalyses::globalAlignEnded(const QMSequenceAnalyzerPtr &analyzer)
 {
-    if (const QMSequenceArrayPtr result = resultSequences(
-            analyzer, QStringLiteral("Global alignment failed"),
-            QStringLiteral("The sequences could not be aligned with the EMBOSS command %1.")))
-        analysisGaveSequences(result, true, false);
+    pairwiseAlignEnded(analyzer, QStringLiteral("Global alignment failed"));
 }
 
 // Consensus

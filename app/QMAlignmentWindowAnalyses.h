@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -141,8 +143,16 @@ private:
     // The pair of the quick pairwise alignments.
     QMSequenceArrayPtr quickPair() const;
     void presetMultiAlignSheet();
-    void presetPairwiseSheet(PairwiseSheet &sheet);
+    // The members, the matrices and each method's gap opening and extension.
+    void presetPairwiseSheet(PairwiseSheet &sheet, const QList<std::pair<double, double>> &gaps);
     QMSequenceArrayPtr pairOfSheet(const PairwiseSheet &sheet) const;
+    // A pairwise run of the pair, set up by the caller; a beep without a pair.
+    void runPairwise(const QMSequenceArrayPtr &pair,
+                     const std::function<void(QMSequenceAnalyzer &)> &setup, Ended ended);
+    // Hides the sheet; the fields of the chosen method when its sender asked to run.
+    const PairwiseSheet::Method *endPairwiseSheet(PairwiseSheet &sheet, QObject *sender,
+                                                  int &method);
+    void pairwiseAlignEnded(const QMSequenceAnalyzerPtr &analyzer, const QString &title);
     void bindPairwise(platform::OutletBinder &outlets, PairwiseSheet &sheet, const QString &prefix,
                       const QStringList &methods, const QString &gapExtendName);
     void setupEmmaFromSheet(QMSequenceAnalyzer &analyzer);

@@ -9,6 +9,7 @@
 #include "model/QMSequenceArray.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/UndoManager.h"
+#include "platform/WindowController.h"
 #include "platform/UserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingAlertPresenter.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -58,9 +60,16 @@ QByteArray residues(const QMSequence &sequence)
 class QMAlignmentWindowAnalysesTest : public testing::Test
 {
 protected:
-    void SetUp() override { QMAlignmentWindowAnalyses::registerCommands(); }
+    void SetUp() override
+    {
+        QMAlignmentWindowAnalyses::registerCommands();
+        // The windows get the application's menus, as they do when it runs.
+        platform::WindowController::setMainMenuMaker(
+            [] { return QMAppController::sharedAppController()->makeMainMenuBar(); });
+    }
     void TearDown() override
     {
+        platform::WindowController::setMainMenuMaker({});
         for (platform::WindowController *controller :
              QMAppController::sharedAppController()->strayWindowControllers())
             controller->close();
@@ -91,9 +100,29 @@ protected:
         return controller;
     }
 
-    // Sends the command as its menu item does.
+    // The window's menu item of the command with the tag; none when the menu has none.
+    static QAction *menuItem(QMAlignmentWindowController *controller, const char *action, int tag)
+    {
+        for (QAction *item : controller->window()->findChildren<QAction *>()) {
+            if (platform::ActionDispatcher::actionName(item) == QLatin1String(action) &&
+                platform::ActionDispatcher::tag(item) == tag)
+                return item;
+        }
+        return nullptr;
+    }
+    // Chooses the menu item, as the user does; without one the command is sent as such an
+    // item would.
     static void perform(QMAlignmentWindowController *controller, const char *action, int tag = 0)
     {
+        if (QAction *item = menuItem(controller, action, tag)) {
+            // As when its menu opens.
+            for (QObject *menu : item->associatedObjects())
+                if (auto *shown = qobject_cast<QMenu *>(menu))
+                    platform::ActionDispatcher::shared().validateMenu(shown);
+            ASSERT_TRUE(item->isEnabled()) << action;
+            item->trigger();
+            return;
+        }
         QAction item;
         item.setProperty(platform::ActionDispatcher::TagProperty, tag);
         ASSERT_TRUE(controller->performAction(QString::fromLatin1(action), &item));
@@ -155,6 +184,7 @@ TEST_P(QMMultipleAlignmentTest, TheChosenAlignerReplacesTheAlignmentUndoably)
                                                 : QMMoleculeType().dnaMoleculeType();
     QMAlignmentWindowController *controller = open(input, type);
     ASSERT_TRUE(controller);
+    ASSERT_TRUE(menuItem(controller, "alignmentAlignMulti:", 0));
     perform(controller, "alignmentAlignMulti:");
     QMAlignmentWindowAnalyses &analyses =
         QMAlignmentWindowAnalyses::forWindowController(*controller);
@@ -442,6 +472,16 @@ TEST_F(QMAlignmentWindowAnalysesTest, PairwiseAlignmentsOpenTheirPairInANewWindo
                   ->findChild<QComboBox *>("localAlignWaterScoringMatrix")
                   ->currentText(),
               "EDNAFULL");
+    // Each method's gaps take their presets for DNA at every opening.
+    const std::pair<const char *, const char *> gaps[] = {
+        {"localAlignWaterGapOpenPenalty", "10"},
+        {"localAlignWaterGapExtendPenalty", "0.5"},
+        {"localAlignMatcherGapOpenPenalty", "16"},
+        {"localAlignMatcherGapExtendPenalty", "4"},
+        {"localAlignSuperMatcherGapeExtendPenalty", "0.5"},
+    };
+    for (const auto &[name, value] : gaps)
+        EXPECT_EQ(analyses.localAlignPanel()->findChild<QLineEdit *>(name)->text(), value) << name;
 }
 
 TEST_F(QMAlignmentWindowAnalysesTest, TheConsensusOpensAsANewSequence)
