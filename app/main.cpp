@@ -3,7 +3,6 @@
 #include "app/QMAppController.h"
 #include "app/QMDatabaseDocuments.h"
 #include "app/QMSequenceWindowAnalyses.h"
-#include "app/QMSequenceWindowBLAST.h"
 #include "app/QMSequenceWindowCommands.h"
 #include "databases/QMDatabaseEntryFetchController.h"
 #include "editors/QMFeatureTableInspector.h"
@@ -26,7 +25,6 @@ int main(int argc, char **argv)
     QMMoleculeStructureDocument::registerDocumentClass();
     QMSequenceWindowAnalyses::registerCommands();
     QMSequenceWindowCommands::registerCommands();
-    QMSequenceWindowBLAST::registerCommands();
     QMDatabaseDocuments::registerDocumentSupport();
     controller.setDatabaseFetchHook(
         [] { QMDatabaseEntryFetchController::fetchEntryNamedByUser(); });

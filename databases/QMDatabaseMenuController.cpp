@@ -213,7 +213,7 @@ void QMDatabaseMenuController::update()
         if (m_popUpButton)
             m_popUpButton->removeItem(0);
         else
-            m_independentMenu->removeAction(m_independentMenu->actions().constFirst());
+            delete m_independentMenu->actions().constFirst();
         if (selectedIndex >= 0)
             --selectedIndex;
     }

@@ -165,11 +165,25 @@ TEST_F(QMAppControllerMenusTest, InspectorTogglesRunWhatTheEditorsSet)
     QAction *item = itemWith(toggle, 0, &owner);
     EXPECT_FALSE(application().validateMenuItem(item)) << "off until the editors set it";
     QList<QObject *> senders;
-    application().setInspectorToggle(toggle, [&senders](QObject *sender) { senders.append(sender); });
+    application().setInspectorToggle(toggle,
+                                     [&senders](QObject *sender) { senders.append(sender); });
     EXPECT_TRUE(application().validateMenuItem(item));
     EXPECT_TRUE(application().performAction(toggle, item));
     EXPECT_EQ(senders, QList<QObject *>{item});
     application().setInspectorToggle(toggle, {});
+}
+
+TEST_F(QMAppControllerMenusTest, FetchRunsWhatTheDatabasesSet)
+{
+    QObject owner;
+    QAction *item = itemWith(QStringLiteral("databaseFetch:"), 0, &owner);
+    EXPECT_FALSE(application().validateMenuItem(item)) << "off until the databases set it";
+    int fetches = 0;
+    application().setDatabaseFetchHook([&fetches] { ++fetches; });
+    EXPECT_TRUE(application().validateMenuItem(item));
+    EXPECT_TRUE(application().performAction(QStringLiteral("databaseFetch:"), item));
+    EXPECT_EQ(fetches, 1);
+    application().setDatabaseFetchHook({});
 }
 
 TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstValidation)
