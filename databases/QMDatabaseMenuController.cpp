@@ -94,7 +94,9 @@ void QMDatabaseMenuController::setPopUpButton(QComboBox *popUpButton)
     disconnect(m_popUpActivation);
     m_popUpButton = popUpButton;
     if (popUpButton) {
-        popUpButton->setItemDelegate(new DatabaseItemDelegate(popUpButton));
+        // A pop-up served before keeps the delegate it got then.
+        if (!dynamic_cast<DatabaseItemDelegate *>(popUpButton->itemDelegate()))
+            popUpButton->setItemDelegate(new DatabaseItemDelegate(popUpButton));
         m_popUpActivation = connect(popUpButton, &QComboBox::activated, this, [this](int index) {
             const auto uuid = QMUUID::UUIDWithStringRepresentation(
                 m_popUpButton->itemData(index, UUIDRole).toString());

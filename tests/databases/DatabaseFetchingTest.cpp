@@ -342,6 +342,34 @@ TEST_F(DatabaseFetchingTest, EntriesAppendToOneFileThatStartsEmpty)
               "'entries.embl' could not be created there.");
 }
 
+TEST_F(DatabaseFetchingTest, AFailedSaveKeepsWhatArrivedAcrossARetry)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath("entries.embl");
+    platform::SavePanel::setRunner([&](platform::SavePanel &panel, QWidget *, auto done) {
+        panel.setPath(target);
+        done(true);
+    });
+    const auto controller = QMDatabaseEntryFetchController::withDatabaseEntries(
+        {entry("X65923", embl), entry("NOSUCHENTRY", embl)}, QMDatabaseEntryFetchSaveTogether);
+    auto *job = dynamic_cast<QMDatabaseEntriesFetchJob *>(controller->job().get());
+    // One at a time, so that the first entry has arrived when the second fails.
+    job->setMaxSimultaneousJobs(1);
+    controller->askForTarget();
+    runToEnd(controller);
+    EXPECT_TRUE(job->isFailure());
+    const QByteArray arrived = clientEntry(embl, "X65923");
+    EXPECT_EQ(contentsOf(target), arrived);
+    ASSERT_EQ(alerts.records.size(), 1);
+    EXPECT_EQ(alerts.records.first().alert.informativeText,
+              "no entry 'NOSUCHENTRY' in the database 'database'");
+
+    // The retry fetches only what is missing, so the file keeps the first entry.
+    runToEnd(controller);
+    EXPECT_TRUE(job->isFailure());
+    EXPECT_EQ(contentsOf(target), arrived);
+}
+
 TEST_F(DatabaseFetchingTest, ABLASTHitOpensWithItsResiduesSelected)
 {
     const auto hit = std::make_shared<QMBLASTHit>("X65923", embl);
