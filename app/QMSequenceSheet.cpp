@@ -9,11 +9,12 @@
 
 QMSequenceSheet *QMSequenceSheet::forWindowController(QMSequenceWindowController &controller,
                                                       const QString &nibName,
-                                                      const QStringList &outletNames)
+                                                      const QStringList &outletNames,
+                                                      const QString &endAction, Handler end,
+                                                      Handler help)
 {
-    for (auto *sheet :
-         controller.findChildren<QMSequenceSheet *>(nibName, Qt::FindDirectChildrenOnly))
-        return sheet;
+    if (auto *loaded = controller.findChild<QMSequenceSheet *>(nibName, Qt::FindDirectChildrenOnly))
+        return loaded;
     auto *sheet = new QMSequenceSheet(controller, nibName, outletNames);
     QList<QObject *> objects;
     if (!QMAppController::loadNibNamed(nibName, sheet, &objects) ||
@@ -22,6 +23,9 @@ QMSequenceSheet *QMSequenceSheet::forWindowController(QMSequenceWindowController
         delete sheet;
         return nullptr;
     }
+    sheet->addAction(endAction, [sheet, end](QObject *sender) { end(*sheet, sender); });
+    sheet->addAction(QStringLiteral("showHelp:"),
+                     [sheet, help](QObject *sender) { help(*sheet, sender); });
     return sheet;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 
 namespace QMSequenceWindowBLAST {
@@ -39,15 +40,16 @@ QMDatabaseMenuController *menuControllerOf(const QMSequenceSheet &sheet)
                                                        Qt::FindDirectChildrenOnly);
 }
 
-void updateBlastProgramField(QMSequenceWindowController &controller, QMSequenceSheet &sheet)
+void updateBlastProgramField(QMSequenceSheet &sheet)
 {
     const QMDatabaseMenuController *menu = menuControllerOf(sheet);
-    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
+    const QMSequencePtr sequence = sheet.windowController().editedObject().as<QMSequence>();
     const QString program = QMBLASTQuery::BLASTProgramForDatabase(
         menu ? menu->selectedDatabase().get() : nullptr, sequence.get());
-    sheet.outlet<QLineEdit>(QStringLiteral("blastProgramField"))
-        ->setText(QStringLiteral("%1 (%2)").arg(program,
-                                                QMBLASTQuery::descriptionOfBLASTProgram(program)));
+    QLineEdit *field = sheet.outlet<QLineEdit>(QStringLiteral("blastProgramField"));
+    field->setText(
+        QStringLiteral("%1 (%2)").arg(program, QMBLASTQuery::descriptionOfBLASTProgram(program)));
+    field->setCursorPosition(0);
 }
 
 // The sheet goes, and with it its database menu: the next sheet makes a new one.
@@ -67,13 +69,14 @@ QMSequencePtr querySequence(const QMSequence &sequence, QMRange range)
     return copy;
 }
 
-void endBlastSheet(QMSequenceWindowController &controller, QMSequenceSheet &sheet, QObject *sender)
+void endBlastSheet(QMSequenceSheet &sheet, QObject *sender)
 {
-    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
     if (platform::ActionDispatcher::tag(sender) != ConfirmTag) {
         closeSheet(sheet);
         return;
     }
+    QMSequenceWindowController &controller = sheet.windowController();
+    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
     const QMRange range = sequence ? QMSequenceWindowAnalyses::rangeFromSequenceStartField(
                                          sheet.outlet<QLineEdit>(BLASTOutlets.at(2)),
                                          sheet.outlet<QLineEdit>(BLASTOutlets.at(3)), *sequence)
@@ -97,26 +100,21 @@ void endBlastSheet(QMSequenceWindowController &controller, QMSequenceSheet &shee
 
 QMSequenceSheet *blastSheet(QMSequenceWindowController &controller)
 {
-    QMSequenceSheet *sheet =
-        QMSequenceSheet::forWindowController(controller, BLASTNibName, BLASTOutlets);
-    if (!sheet || sheet->respondsToAction(QStringLiteral("endBlastSheet:")))
-        return sheet;
-    QPointer<QMSequenceWindowController> guard(&controller);
-    sheet->setActionHandler(QStringLiteral("endBlastSheet:"), [guard, sheet](QObject *sender) {
-        if (guard)
-            endBlastSheet(*guard, *sheet, sender);
-    });
-    sheet->setActionHandler(QStringLiteral("updateBlastProgramField:"), [guard, sheet](QObject *) {
-        if (guard)
-            updateBlastProgramField(*guard, *sheet);
-    });
+    if (auto *loaded =
+            controller.findChild<QMSequenceSheet *>(BLASTNibName, Qt::FindDirectChildrenOnly))
+        return loaded;
     // BLAST has no manual page among the EMBOSS programs.
-    sheet->setActionHandler(QStringLiteral("showHelp:"),
-                            [](QObject *) { QMSequenceWindowCommands::showHelpForPrograms({}); });
+    QMSequenceSheet *sheet = QMSequenceSheet::forWindowController(
+        controller, BLASTNibName, BLASTOutlets, QStringLiteral("endBlastSheet:"), endBlastSheet,
+        [](QMSequenceSheet &, QObject *) { QMSequenceWindowCommands::showHelpForPrograms({}); });
+    if (!sheet)
+        return nullptr;
+    // Closed by the window manager or Escape, it ends like Cancel.
+    QObject::connect(sheet->panel(), &QDialog::rejected, sheet, [sheet] { closeSheet(*sheet); });
     return sheet;
 }
 
-void makeDatabaseMenu(QMSequenceWindowController &controller, QMSequenceSheet &sheet)
+void makeDatabaseMenu(QMSequenceSheet &sheet)
 {
     auto *menu = new QMDatabaseMenuController(&sheet);
     menu->setObjectName(MenuControllerName);
@@ -128,11 +126,10 @@ void makeDatabaseMenu(QMSequenceWindowController &controller, QMSequenceSheet &s
         platform::UserDefaults::standardUserDefaults().stringForKey(QMQueryBLASTDatabaseKey));
     if (uuid && manager)
         menu->setSelectedDatabase(manager->databaseWithUUID(*uuid));
-    QPointer<QMSequenceWindowController> guard(&controller);
     QObject::connect(menu, &QMDatabaseMenuController::valueChanged, &sheet,
-                     [guard, sheet = &sheet](const QString &keyPath) {
-                         if (guard && keyPath == u"selectedDatabase.entryMoleculeType")
-                             updateBlastProgramField(*guard, *sheet);
+                     [sheet = &sheet](const QString &keyPath) {
+                         if (keyPath == u"selectedDatabase.entryMoleculeType")
+                             updateBlastProgramField(*sheet);
                      });
 }
 
@@ -151,22 +148,13 @@ void sequenceBlast(QMSequenceWindowController &controller, QObject *)
     if (!sheet)
         return;
     if (!menuControllerOf(*sheet))
-        makeDatabaseMenu(controller, *sheet);
+        makeDatabaseMenu(*sheet);
     QMSequenceWindowCommands::presetRangeFields(
         sheet->outlet<QLineEdit>(QStringLiteral("blastRangeStartField")),
         sheet->outlet<QLineEdit>(QStringLiteral("blastRangeEndField")),
         QMSequenceWindowAnalyses::defaultSequenceRangeToAnalyze(controller));
-    updateBlastProgramField(controller, *sheet);
+    updateBlastProgramField(*sheet);
     sheet->begin();
-}
-
-void registerCommands()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    QMSequenceWindowController::addWindowAction(QStringLiteral("sequenceBlast:"), sequenceBlast);
 }
 
 } // namespace QMSequenceWindowBLAST

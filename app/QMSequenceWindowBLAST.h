@@ -25,7 +25,6 @@ using QueryWindowOpener =
     std::function<void(std::unique_ptr<QMBLASTQuery> query, QMSequenceWindowController &window)>;
 void setQueryWindowOpener(QueryWindowOpener opener);
 
-void registerCommands();
 void sequenceBlast(QMSequenceWindowController &controller, QObject *sender);
 
 } // namespace QMSequenceWindowBLAST

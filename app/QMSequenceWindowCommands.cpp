@@ -5,6 +5,7 @@
 #include "analysis/QMTableResultsWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceSheet.h"
+#include "app/QMSequenceWindowBLAST.h"
 #include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
 #include "editors/QMSequenceView.h"
@@ -69,36 +70,51 @@ bool isNucleicAcid(QMSequenceWindowController &controller)
     return sequence && sequence->moleculeType().isNucleicAcid();
 }
 
+// The end action of a sheet whose OK runs its command: the sheet goes, and only OK on a
+// sequence goes on.
+using SheetCommand = void (*)(QMSequenceSheet &sheet, const QMSequencePtr &sequence);
+QMSequenceSheet::Handler whenConfirmed(SheetCommand command)
+{
+    return [command](QMSequenceSheet &sheet, QObject *sender) {
+        sheet.end();
+        const QMSequencePtr sequence = sequenceOf(sheet.windowController());
+        if (platform::ActionDispatcher::tag(sender) == ConfirmTag && sequence)
+            command(sheet, sequence);
+    };
+}
+
+QMSequenceSheet::Handler helpFor(const QString &nucleicProgram, const QString &proteinProgram)
+{
+    return [nucleicProgram, proteinProgram](QMSequenceSheet &sheet, QObject *) {
+        showHelpForPrograms(
+            {isNucleicAcid(sheet.windowController()) ? nucleicProgram : proteinProgram});
+    };
+}
+
+QMRange rangeOfFields(const QMSequenceSheet &sheet, const QString &startField,
+                      const QString &endField, const QMSequence &sequence)
+{
+    return rangeFromSequenceStartField(sheet.outlet<QLineEdit>(startField),
+                                       sheet.outlet<QLineEdit>(endField), sequence);
+}
+
 // Range selection
 
-void endSelectRangeSheet(QMSequenceWindowController &controller, QMSequenceSheet &sheet,
-                         QObject *sender)
+void extractOrSelectRange(QMSequenceSheet &sheet, const QMSequencePtr &sequence)
 {
-    sheet.end();
-    const QMSequencePtr sequence = sequenceOf(controller);
-    if (platform::ActionDispatcher::tag(sender) != ConfirmTag || !sequence)
-        return;
-    const QMRange range =
-        rangeFromSequenceStartField(sheet.outlet<QLineEdit>(SelectRangeOutlets.at(1)),
-                                    sheet.outlet<QLineEdit>(SelectRangeOutlets.at(2)), *sequence);
-    const auto *newWindow = sheet.outlet<QAbstractButton>(SelectRangeOutlets.at(3));
-    selectRange(controller, range, newWindow && newWindow->isChecked());
+    const QMRange range = rangeOfFields(sheet, QStringLiteral("selectRangeStartField"),
+                                        QStringLiteral("selectRangeEndField"), *sequence);
+    const auto *newWindow =
+        sheet.outlet<QAbstractButton>(QStringLiteral("selectRangeOpenInNewWindowButton"));
+    selectRange(sheet.windowController(), range, newWindow && newWindow->isChecked());
 }
 
 QMSequenceSheet *selectRangeSheet(QMSequenceWindowController &controller)
 {
-    QMSequenceSheet *sheet =
-        QMSequenceSheet::forWindowController(controller, SelectRangeNibName, SelectRangeOutlets);
-    if (!sheet || sheet->respondsToAction(QStringLiteral("endSelectRangeSheet:")))
-        return sheet;
-    QPointer<QMSequenceWindowController> guard(&controller);
-    sheet->setActionHandler(QStringLiteral("endSelectRangeSheet:"), [guard, sheet](QObject *s) {
-        if (guard)
-            endSelectRangeSheet(*guard, *sheet, s);
-    });
-    sheet->setActionHandler(QStringLiteral("showHelp:"),
-                            [](QObject *) { showHelpForPrograms({QStringLiteral("seqret")}); });
-    return sheet;
+    const QString seqret = QStringLiteral("seqret");
+    return QMSequenceSheet::forWindowController(
+        controller, SelectRangeNibName, SelectRangeOutlets, QStringLiteral("endSelectRangeSheet:"),
+        whenConfirmed(extractOrSelectRange), helpFor(seqret, seqret));
 }
 
 // Pattern search
@@ -120,16 +136,10 @@ void patternSearchEnded(QMSequenceWindowController &controller,
     QMSequenceWindowAnalyses::Support::presentResult(controller, analyzer, std::move(window), true);
 }
 
-void endFindPatternSheet(QMSequenceWindowController &controller, QMSequenceSheet &sheet,
-                         QObject *sender)
+void searchPattern(QMSequenceSheet &sheet, const QMSequencePtr &sequence)
 {
-    sheet.end();
-    const QMSequencePtr sequence = sequenceOf(controller);
-    if (platform::ActionDispatcher::tag(sender) != ConfirmTag || !sequence)
-        return;
-    const QMRange range = rangeFromSequenceStartField(
-        sheet.outlet<QLineEdit>(QStringLiteral("patsearchRangeStartField")),
-        sheet.outlet<QLineEdit>(QStringLiteral("patsearchRangeEndField")), *sequence);
+    const QMRange range = rangeOfFields(sheet, QStringLiteral("patsearchRangeStartField"),
+                                        QStringLiteral("patsearchRangeEndField"), *sequence);
     const QString pattern =
         sheet.outlet<QLineEdit>(QStringLiteral("patsearchPatternField"))->text();
     const int mismatches = QMSequenceSheet::integerValue(
@@ -143,6 +153,7 @@ void endFindPatternSheet(QMSequenceWindowController &controller, QMSequenceSheet
                                           complement && complement->isChecked());
     else
         analyzer->setupFuzzProWithPattern(pattern, mismatches);
+    QMSequenceWindowController &controller = sheet.windowController();
     QPointer<QMSequenceWindowController> guard(&controller);
     QMDocumentWindowAnalyses::forWindowController(controller)
         .runAnalyzer(analyzer, true, [guard](const QMSequenceAnalyzerPtr &done) {
@@ -153,20 +164,10 @@ void endFindPatternSheet(QMSequenceWindowController &controller, QMSequenceSheet
 
 QMSequenceSheet *patternSearchSheet(QMSequenceWindowController &controller)
 {
-    QMSequenceSheet *sheet = QMSequenceSheet::forWindowController(controller, PatternSearchNibName,
-                                                                  PatternSearchOutlets);
-    if (!sheet || sheet->respondsToAction(QStringLiteral("endFindPatternSheet:")))
-        return sheet;
-    QPointer<QMSequenceWindowController> guard(&controller);
-    sheet->setActionHandler(QStringLiteral("endFindPatternSheet:"), [guard, sheet](QObject *s) {
-        if (guard)
-            endFindPatternSheet(*guard, *sheet, s);
-    });
-    sheet->setActionHandler(QStringLiteral("showHelp:"), [guard](QObject *) {
-        showHelpForPrograms({guard && isNucleicAcid(*guard) ? QStringLiteral("fuzznuc")
-                                                            : QStringLiteral("fuzzpro")});
-    });
-    return sheet;
+    return QMSequenceSheet::forWindowController(
+        controller, PatternSearchNibName, PatternSearchOutlets,
+        QStringLiteral("endFindPatternSheet:"), whenConfirmed(searchPattern),
+        helpFor(QStringLiteral("fuzznuc"), QStringLiteral("fuzzpro")));
 }
 
 } // namespace
@@ -243,8 +244,9 @@ void sequenceSelectRange(QMSequenceWindowController &controller, QObject *sender
     const QMRange selection = view ? view->selectedRange() : QMRange{0, 0};
     // An insertion point after the last residue starts at the last residue.
     const quint32 start = std::min(selection.location + 1, sequence->length());
-    sheet->outlet<QLineEdit>(SelectRangeOutlets.at(1))->setText(QString::number(start));
-    sheet->outlet<QLineEdit>(SelectRangeOutlets.at(2))
+    sheet->outlet<QLineEdit>(QStringLiteral("selectRangeStartField"))
+        ->setText(QString::number(start));
+    sheet->outlet<QLineEdit>(QStringLiteral("selectRangeEndField"))
         ->setText(selection.length > 0 ? QString::number(selection.location + selection.length)
                                        : QString());
     sheet->begin();
@@ -279,6 +281,8 @@ void registerCommands()
                                                 sequenceSelectRange);
     QMSequenceWindowController::addWindowAction(QStringLiteral("sequenceFindPattern:"),
                                                 sequenceFindPattern);
+    QMSequenceWindowController::addWindowAction(QStringLiteral("sequenceBlast:"),
+                                                QMSequenceWindowBLAST::sequenceBlast);
 }
 
 } // namespace QMSequenceWindowCommands

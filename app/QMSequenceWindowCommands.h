@@ -11,8 +11,9 @@ class QMSequenceWindowController;
 // of the window share with them: presetting range fields and the sheets' help pages.
 //
 // Actions registered for every sequence window: "sequenceSelectRange:" (tag 1 extracts the
-// selection, or the whole sequence, into a new document at once), "sequenceFindPattern:";
-// their sheets end with "endSelectRangeSheet:" and "endFindPatternSheet:".
+// selection, or the whole sequence, into a new document at once), "sequenceFindPattern:"
+// and the BLAST search "sequenceBlast:"; their sheets end with "endSelectRangeSheet:",
+// "endFindPatternSheet:" and "endBlastSheet:".
 namespace QMSequenceWindowCommands {
 
 void registerCommands();

@@ -5,7 +5,6 @@
 #include "app/QMDatabaseDocuments.h"
 #include "app/QMQuerySequenceViewAdapter.h"
 #include "app/QMSequenceWindowAnalyses.h"
-#include "app/QMSequenceWindowBLAST.h"
 #include "app/QMSequenceWindowCommands.h"
 #include "databases/QMDatabaseCommands.h"
 #include "databases/QMDatabaseDocument.h"
@@ -32,7 +31,6 @@ int main(int argc, char **argv)
     QMSequenceWindowAnalyses::registerCommands();
     QMAlignmentWindowAnalyses::registerCommands();
     QMSequenceWindowCommands::registerCommands();
-    QMSequenceWindowBLAST::registerCommands();
     QMDatabaseDocuments::registerDocumentSupport();
     controller.setDatabaseFetchHook(
         [] { QMDatabaseEntryFetchController::fetchEntryNamedByUser(); });

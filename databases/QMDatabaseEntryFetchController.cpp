@@ -73,11 +73,8 @@ QMDatabaseEntryFetchController::FolderChooser &folderChooser()
 
 void runAlert(const QString &message, const QString &information)
 {
-    platform::Alert alert;
-    alert.messageText = message;
-    alert.informativeText = information;
-    alert.buttonTitles = {QStringLiteral("OK")};
-    platform::AlertPresenter::current().runModal(alert);
+    platform::AlertPresenter::current().runModal(
+        {message, information, {QStringLiteral("OK")}, platform::Alert::Warning});
 }
 
 // Whether a file can be made at the path; one made for the test goes again.

@@ -94,7 +94,9 @@ void QMDatabaseMenuController::setPopUpButton(QComboBox *popUpButton)
     disconnect(m_popUpActivation);
     m_popUpButton = popUpButton;
     if (popUpButton) {
-        popUpButton->setItemDelegate(new DatabaseItemDelegate(popUpButton));
+        // A pop-up served before keeps the delegate it got then.
+        if (!dynamic_cast<DatabaseItemDelegate *>(popUpButton->itemDelegate()))
+            popUpButton->setItemDelegate(new DatabaseItemDelegate(popUpButton));
         m_popUpActivation = connect(popUpButton, &QComboBox::activated, this, [this](int index) {
             const auto uuid = QMUUID::UUIDWithStringRepresentation(
                 m_popUpButton->itemData(index, UUIDRole).toString());
@@ -213,7 +215,7 @@ void QMDatabaseMenuController::update()
         if (m_popUpButton)
             m_popUpButton->removeItem(0);
         else
-            m_independentMenu->removeAction(m_independentMenu->actions().constFirst());
+            delete m_independentMenu->actions().constFirst();
         if (selectedIndex >= 0)
             --selectedIndex;
     }

@@ -189,6 +189,19 @@ TEST_F(QMAppControllerMenusTest, ApplicationCommandsRunWhatTheLibrariesAboveSet)
     EXPECT_FALSE(application().validateMenuItem(item));
 }
 
+TEST_F(QMAppControllerMenusTest, FetchRunsWhatTheDatabasesSet)
+{
+    QObject owner;
+    QAction *item = itemWith(QStringLiteral("databaseFetch:"), 0, &owner);
+    EXPECT_FALSE(application().validateMenuItem(item)) << "off until the databases set it";
+    int fetches = 0;
+    application().setDatabaseFetchHook([&fetches] { ++fetches; });
+    EXPECT_TRUE(application().validateMenuItem(item));
+    EXPECT_TRUE(application().performAction(QStringLiteral("databaseFetch:"), item));
+    EXPECT_EQ(fetches, 1);
+    application().setDatabaseFetchHook({});
+}
+
 TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstValidation)
 {
     if (QMQuarrowController::sharedInstance()

@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,24 +30,6 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-QList<std::shared_ptr<QMDocument>> openDocuments()
-{
-    QList<std::shared_ptr<QMDocument>> found;
-    for (const auto &document :
-         platform::DocumentController::sharedDocumentController().documents())
-        if (auto held = std::dynamic_pointer_cast<QMDocument>(document))
-            found.append(held);
-    return found;
-}
-
 // A sequence window on a sequence of its own, and what its commands show.
 class SequenceWindow
 {
@@ -56,7 +37,6 @@ public:
     SequenceWindow(const QByteArray &residues, const QMMoleculeType &type)
     {
         QMSequenceWindowCommands::registerCommands();
-        QMSequenceWindowBLAST::registerCommands();
         sequence = std::make_shared<QMSequence>();
         sequence->parseData(residues, "raw");
         sequence->setMoleculeType(type);
@@ -206,7 +186,7 @@ TEST_F(QMSequenceWindowCommandsTest, PatternSearchFindsTheSitesWithFuzznucAndFuz
     window.field<QLineEdit>("patsearchPanel", "patsearchMismatchField")->setText("0");
     window.field<QCheckBox>("patsearchPanel", "patsearchComplementButton")->setChecked(true);
     window.confirm("patsearchPanel");
-    ASSERT_TRUE(waitUntil([] { return strayWindow<QMTableResultsWindowController>(); }));
+    ASSERT_TRUE(processEventsUntil([] { return strayWindow<QMTableResultsWindowController>(); }));
     EXPECT_TRUE(alerts.records.isEmpty());
     QMTableResultsWindowController *results = strayWindow<QMTableResultsWindowController>();
     QList<QMRange> found;
@@ -227,7 +207,7 @@ TEST_F(QMSequenceWindowCommandsTest, PatternSearchFindsTheSitesWithFuzznucAndFuz
         protein.field<QCheckBox>("patsearchPanel", "patsearchComplementButton")->isEnabled());
     protein.field<QLineEdit>("patsearchPanel", "patsearchPatternField")->setText("C-x(2)-C");
     protein.confirm("patsearchPanel");
-    ASSERT_TRUE(waitUntil([] { return strayWindow<QMTableResultsWindowController>(); }));
+    ASSERT_TRUE(processEventsUntil([] { return strayWindow<QMTableResultsWindowController>(); }));
     results = strayWindow<QMTableResultsWindowController>();
     ASSERT_EQ(results->table().size(), 1);
     EXPECT_EQ(*QMTableResultsWindowController::residuesOfRecord(results->table().first()),
@@ -326,7 +306,7 @@ TEST_F(SequenceWindowBLASTTest, SelectionIsSearchedAsACopyAgainstTheChosenDataba
     EXPECT_EQ(residuesOfSequence(*window->sequence), residues);
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey(QMQueryBLASTDatabaseKey),
               native->UUID().stringRepresentation());
-    ASSERT_TRUE(waitUntil([&] { return !query.isRunning(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !query.isRunning(); }));
     EXPECT_EQ(query.state(), QMQuery::State::Succeeded);
     ASSERT_FALSE(query.hits().isEmpty());
     EXPECT_EQ(query.hits().first()->identifier(), "Z46957");
@@ -351,7 +331,8 @@ TEST_F(SequenceWindowBLASTTest, ServiceDatabasesSearchTheProgramOfTheirMoleculeT
         "mrs", QVariantMap{{"main", service.url()}}, "Loopback");
     manager->addDatabaseService(ebi);
     ebi->startUpdate();
-    ASSERT_TRUE(waitUntil([&] { return !ebi->databases().isEmpty() && !ebi->isUpdating(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !ebi->databases().isEmpty() && !ebi->isUpdating(); }));
 
     const auto window = entryWindow();
     window->perform("sequenceBlast:");
@@ -365,6 +346,6 @@ TEST_F(SequenceWindowBLASTTest, ServiceDatabasesSearchTheProgramOfTheirMoleculeT
     QMBLASTQuery &query = *queries.front();
     EXPECT_EQ(query.program(), "blastx");
     EXPECT_EQ(query.querySequence()->length(), window->sequence->length());
-    ASSERT_TRUE(waitUntil([&] { return !query.isRunning(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !query.isRunning(); }));
     EXPECT_EQ(query.state(), QMQuery::State::Succeeded);
 }

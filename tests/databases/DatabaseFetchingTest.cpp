@@ -22,7 +22,6 @@
 #include "support/RecordingAlertPresenter.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -30,24 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-QList<std::shared_ptr<QMDocument>> openDocuments()
-{
-    QList<std::shared_ptr<QMDocument>> found;
-    for (const auto &document :
-         platform::DocumentController::sharedDocumentController().documents())
-        if (auto held = std::dynamic_pointer_cast<QMDocument>(document))
-            found.append(held);
-    return found;
-}
 
 QStringList namesOf(const QMSequenceArray &sequences)
 {
@@ -95,7 +76,7 @@ protected:
     {
         ASSERT_TRUE(controller);
         controller->start();
-        ASSERT_TRUE(waitUntil([&] { return controller->job()->isEnded(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return controller->job()->isEnded(); }));
         QCoreApplication::processEvents();
     }
 
@@ -141,13 +122,13 @@ TEST_F(DatabaseFetchingTest, JobFetchesTheEntryOrFailsWithTheScriptsError)
     const auto job = QMDatabaseEntryFetchJob::jobWithEntry(entry("Z46957", embl));
     EXPECT_EQ(job->statusDescription(), "Fetching entry Z46957 from EMBL samples.");
     job->start();
-    ASSERT_TRUE(waitUntil([&] { return job->isEnded(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return job->isEnded(); }));
     ASSERT_TRUE(job->isSuccess());
     EXPECT_EQ(*job->fetchedData(), clientEntry(embl, "Z46957"));
 
     const auto missing = QMDatabaseEntryFetchJob::jobWithEntry(entry("NOSUCHENTRY", embl));
     missing->start();
-    ASSERT_TRUE(waitUntil([&] { return missing->isEnded(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return missing->isEnded(); }));
     EXPECT_TRUE(missing->isFailure());
     EXPECT_FALSE(missing->fetchedData());
     ASSERT_TRUE(missing->fetchError());
@@ -159,7 +140,7 @@ TEST_F(DatabaseFetchingTest, JobFetchesTheEntryOrFailsWithTheScriptsError)
     overridden->setDatabaseIdentifierOverride("otherbank");
     const auto other = QMDatabaseEntryFetchJob::jobWithEntry(overridden);
     other->start();
-    ASSERT_TRUE(waitUntil([&] { return other->isEnded(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return other->isEnded(); }));
     EXPECT_TRUE(other->isFailure());
     EXPECT_TRUE(other->fetchError()->description.contains("otherbank"))
         << other->fetchError()->description.toStdString();
@@ -167,7 +148,7 @@ TEST_F(DatabaseFetchingTest, JobFetchesTheEntryOrFailsWithTheScriptsError)
     // A retry runs again.
     job->start();
     EXPECT_TRUE(job->isRunning());
-    ASSERT_TRUE(waitUntil([&] { return job->isEnded(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return job->isEnded(); }));
     EXPECT_TRUE(job->isSuccess());
 }
 
@@ -177,7 +158,7 @@ TEST_F(DatabaseFetchingTest, ServiceEntriesArriveAndAnEmptyAnswerFails)
     const std::shared_ptr<QMDatabase> remote = remoteEMBL(service);
     const auto job = QMDatabaseEntryFetchJob::jobWithEntry(entry("Z46957", remote));
     job->start();
-    ASSERT_TRUE(waitUntil([&] { return job->isEnded(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return job->isEnded(); }));
     ASSERT_TRUE(job->isSuccess());
     EXPECT_EQ(*job->fetchedData(), clientEntry(embl, "Z46957"));
 
@@ -240,7 +221,7 @@ TEST_F(DatabaseFetchingTest, ManyEntriesOpenEachOrTogether)
     EXPECT_EQ(job->jobDescription(), "Fetching 3 database entries.");
     each->start();
     EXPECT_EQ(job->statusDescription(), "Fetching X65923 from EMBL samples. 0 entries fetched.");
-    ASSERT_TRUE(waitUntil([&] { return job->isEnded(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return job->isEnded(); }));
     EXPECT_EQ(job->statusDescription(), "3 entries fetched.");
     QStringList names;
     for (const auto &document : openDocuments())
@@ -359,6 +340,34 @@ TEST_F(DatabaseFetchingTest, EntriesAppendToOneFileThatStartsEmpty)
     EXPECT_EQ(alerts.records.first().alert.informativeText,
               "The entry cannot be saved to the selected location, because a file named "
               "'entries.embl' could not be created there.");
+}
+
+TEST_F(DatabaseFetchingTest, AFailedSaveKeepsWhatArrivedAcrossARetry)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath("entries.embl");
+    platform::SavePanel::setRunner([&](platform::SavePanel &panel, QWidget *, auto done) {
+        panel.setPath(target);
+        done(true);
+    });
+    const auto controller = QMDatabaseEntryFetchController::withDatabaseEntries(
+        {entry("X65923", embl), entry("NOSUCHENTRY", embl)}, QMDatabaseEntryFetchSaveTogether);
+    auto *job = dynamic_cast<QMDatabaseEntriesFetchJob *>(controller->job().get());
+    // One at a time, so that the first entry has arrived when the second fails.
+    job->setMaxSimultaneousJobs(1);
+    controller->askForTarget();
+    runToEnd(controller);
+    EXPECT_TRUE(job->isFailure());
+    const QByteArray arrived = clientEntry(embl, "X65923");
+    EXPECT_EQ(contentsOf(target), arrived);
+    ASSERT_EQ(alerts.records.size(), 1);
+    EXPECT_EQ(alerts.records.first().alert.informativeText,
+              "no entry 'NOSUCHENTRY' in the database 'database'");
+
+    // The retry fetches only what is missing, so the file keeps the first entry.
+    runToEnd(controller);
+    EXPECT_TRUE(job->isFailure());
+    EXPECT_EQ(contentsOf(target), arrived);
 }
 
 TEST_F(DatabaseFetchingTest, ABLASTHitOpensWithItsResiduesSelected)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Sample entries of the formats the document reads natively and through seqret.
@@ -126,6 +128,26 @@ inline QByteArray residuesOfSequence(const QMSequence &sequence)
 
 // Whether seqret of the bundled tools tree can run.
 bool embossAvailable();
+
+// Runs the event loop until the condition holds or the time is up; whether it holds.
+inline bool processEventsUntil(const std::function<bool()> &condition, int milliseconds = 60000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// The shared controller's documents of the system's own kinds, in order.
+inline QList<std::shared_ptr<QMDocument>> openDocuments()
+{
+    QList<std::shared_ptr<QMDocument>> found;
+    for (const auto &document :
+         platform::DocumentController::sharedDocumentController().documents())
+        if (auto held = std::dynamic_pointer_cast<QMDocument>(document))
+            found.append(held);
+    return found;
+}
 
 // Takes every document out of the shared controller and lets them go.
 void closeAllDocuments();
