@@ -128,10 +128,11 @@ QMQueryWindowController::QMQueryWindowController(QueryPtr query, QMDatabaseManag
 
 QMQueryWindowController::~QMQueryWindowController()
 {
-    if (m_query) {
-        m_query->setDelegate(nullptr);
+    if (!m_query)
+        return;
+    m_query->setDelegate(nullptr);
+    if (m_query->isRunning())
         m_query->stop();
-    }
 }
 
 void QMQueryWindowController::openNewWindow(std::unique_ptr<QMQueryWindowController> window)
