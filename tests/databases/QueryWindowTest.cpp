@@ -317,6 +317,30 @@ TEST_F(QueryWindowTest, BLASTWindowDescribesTheSegmentsOfTheSelectedHits)
     }
 }
 
+TEST_F(QueryWindowTest, AWindowOnARunningQueryShowsItWithoutTheSheet)
+{
+    const QMSequencePtr entry = QMSequence::withData(fetch(embl, "Z46957"), "embl");
+    ASSERT_TRUE(entry);
+    entry->setName("rhodopsin");
+    auto query = std::make_shared<QMBLASTQuery>(entry, embl, "blastn");
+    query->start();
+    ASSERT_TRUE(query->isRunning());
+    auto made = QMBLASTQueryWindowController::queryWindowControllerWithQuery(query, manager.get());
+    QMBLASTQueryWindowController *window = made.get();
+    EXPECT_FALSE(window->isNew());
+    QMQueryWindowController::openNewWindow(std::move(made));
+    EXPECT_FALSE(window->settingsPanel()->isVisible());
+    EXPECT_EQ(window->window()->windowTitle(), "EMBL samples BLAST Query");
+    EXPECT_EQ(window->stopOrEditButton()->text(), "Stop");
+    EXPECT_EQ(window->statusInformationField()->text(),
+              "Searching with rhodopsin in EMBL samples.");
+    ASSERT_TRUE(waitFor([&] { return !query->isRunning(); }));
+    ASSERT_GT(window->resultsModel()->rowCount(), 0);
+    EXPECT_TRUE(window->statusInformationField()->text().endsWith(
+        QString(" for rhodopsin in EMBL samples.")));
+    window->close();
+}
+
 TEST_F(QueryWindowTest, GearActionsFetchOpenAndSaveTheChosenHits)
 {
     RecordingAlertPresenter alerts;
