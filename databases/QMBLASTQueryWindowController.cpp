@@ -181,6 +181,7 @@ void QMBLASTQueryWindowController::updateControlsFromQuery()
         const QMSequencePtr sequence = blastQuery() ? blastQuery()->querySequence() : nullptr;
         m_querySequenceView->setSequence(sequence ? QMSequence::withSequence(*sequence, true)
                                                   : std::make_shared<QMSequence>());
+        m_querySequenceViewWidget->setFocus();
     }
     updateBLASTProgramField();
 }

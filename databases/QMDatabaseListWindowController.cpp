@@ -759,6 +759,8 @@ void QMDatabaseListWindowController::windowDidLoad()
     m_nativeDatabaseTableView->resizeColumnToContents(0);
     // The checkboxes first, the names indented under the expansion marks.
     m_databaseServiceOutlineView->setTreePosition(1);
+    m_databaseServiceOutlineView->header()->setStretchLastSection(true);
+    m_databaseServiceOutlineView->header()->resizeSection(0, 64);
     connect(m_nativeDatabaseTableView, &QTableView::clicked, this,
             [this](const QModelIndex &index) { nativeRowClicked(index); });
     connect(m_nativeDatabaseTableView, &QTableView::doubleClicked, this,

@@ -212,8 +212,8 @@ void QMDatabaseService::updateWithInformation(const QList<QVariantMap> &records)
     m_observations.clear();
     m_databases = list;
     observeDatabases();
-    m_lastUpdateDate = QDateTime::fromMSecsSinceEpoch(
-        qint64(platform::Clock::current().now() * 1000), Qt::UTC);
+    m_lastUpdateDate =
+        QDateTime::fromMSecsSinceEpoch(qint64(platform::Clock::current().now() * 1000), Qt::UTC);
     didChange();
 }
 
@@ -222,9 +222,9 @@ void QMDatabaseService::observeDatabases()
     auto &center = platform::NotificationCenter::defaultCenter();
     for (const auto &database : m_databases) {
         const auto *object = static_cast<const QMDatabase *>(database.get());
-        m_observations[object] = center.addObserver(
-            this, QMDatabaseChangedNotification, object,
-            [this](const platform::Notification &) { didChange(); });
+        m_observations[object] =
+            center.addObserver(this, QMDatabaseChangedNotification, object,
+                               [this](const platform::Notification &) { didChange(); });
     }
 }
 

@@ -68,8 +68,12 @@ QVariantMap QMExternalDatabase::plistRepresentation() const
     QVariantList links;
     for (const QMDatabaseLink &link : m_links)
         links.append(link.dictionary());
-    return {{UUIDKey, UUID().stringRepresentation()}, {IdentifierKey, m_identifier}, {LinksKey, links},
-            {InfoKey, m_infoDictionary},  {UpdatedKey, m_infoUpdateDate}, {EnabledKey, isEnabled()}};
+    return {{UUIDKey, UUID().stringRepresentation()},
+            {IdentifierKey, m_identifier},
+            {LinksKey, links},
+            {InfoKey, m_infoDictionary},
+            {UpdatedKey, m_infoUpdateDate},
+            {EnabledKey, isEnabled()}};
 }
 
 void QMExternalDatabase::setIdentifier(const QString &identifier)
@@ -167,7 +171,8 @@ QUrl QMExternalDatabase::homepageURL() const
 
 const QMFileFormat *QMExternalDatabase::entryFormat() const
 {
-    if (const QMFileFormat *format = QMFileFormat::formatWithIdentifier(info(QStringLiteral("format"))))
+    if (const QMFileFormat *format =
+            QMFileFormat::formatWithIdentifier(info(QStringLiteral("format"))))
         return format;
     const QString script = info(QStringLiteral("script"));
     if (script.isEmpty())
@@ -235,8 +240,7 @@ bool QMExternalDatabase::isUpdating() const
     return m_updateCommandRunner->isActive();
 }
 
-void QMExternalDatabase::commandRunnerGotOutputData(QMCommandRunner *runner,
-                                                    const QByteArray &data)
+void QMExternalDatabase::commandRunnerGotOutputData(QMCommandRunner *runner, const QByteArray &data)
 {
     if (runner == m_updateCommandRunner.get())
         m_updateMarkupReader.readData(data);
@@ -247,8 +251,8 @@ void QMExternalDatabase::commandRunnerCommandEndedWithCode(QMCommandRunner *runn
     if (runner != m_updateCommandRunner.get() || code != 0)
         return;
     willChange();
-    m_infoUpdateDate = QDateTime::fromMSecsSinceEpoch(
-        qint64(platform::Clock::current().now() * 1000), Qt::UTC);
+    m_infoUpdateDate =
+        QDateTime::fromMSecsSinceEpoch(qint64(platform::Clock::current().now() * 1000), Qt::UTC);
     QVariantMap info;
     const QMSpartanMarkupProperties properties = m_updateMarkupReader.currentContextProperties();
     for (auto it = properties.begin(); it != properties.end(); ++it)

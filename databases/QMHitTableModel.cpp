@@ -22,10 +22,13 @@ int compareValues(const QVariant &a, const QVariant &b)
 QList<QMHitTableModel::Column> QMHitTableModel::columnsFromKeys(const QStringList &keys)
 {
     QList<Column> columns;
-    for (const QString &key : keys) {
+    for (QString key : keys) {
+        const bool descending = key.startsWith(QLatin1Char('-'));
+        if (descending)
+            key.remove(0, 1);
         const qsizetype equals = key.indexOf(QLatin1Char('='));
-        columns.append(equals < 0 ? Column{key, key}
-                                  : Column{key.left(equals), key.mid(equals + 1)});
+        columns.append({equals < 0 ? key : key.left(equals), equals < 0 ? key : key.mid(equals + 1),
+                        descending ? Qt::DescendingOrder : Qt::AscendingOrder});
     }
     return columns;
 }
@@ -64,10 +67,13 @@ QVariant QMHitTableModel::data(const QModelIndex &index, int role) const
 
 QVariant QMHitTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return m_columns.at(section).title;
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).title;
+    if (role == Qt::InitialSortOrderRole)
+        return int(m_columns.at(section).initialOrder);
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 void QMHitTableModel::sort(int column, Qt::SortOrder order)

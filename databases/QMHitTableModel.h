@@ -20,8 +20,11 @@ public:
     {
         QString identifier;
         QString title;
+        // The order of the column's first sort.
+        Qt::SortOrder initialOrder = Qt::AscendingOrder;
     };
-    // The columns that "identifier=Title" items name (a table's "columnKeys" property).
+    // The columns that "identifier=Title" items name (a table's "columnKeys" property); an
+    // identifier written with a leading "-" sorts from the highest value down first.
     static QList<Column> columnsFromKeys(const QStringList &keys);
 
     QMHitTableModel(QList<Column> columns, CellValue cellValue, QObject *parent = nullptr);

@@ -49,9 +49,9 @@ void QMMRSQuery::markupReaderGotValueForKey(QMSpartanMarkupReader *reader, const
         else if (key == QLatin1String("description"))
             m_currentHit->setDescription(value);
         else if (key == QLatin1String("score"))
-            m_currentHit->setQueryRelevance(qint32(std::clamp<qint64>(
-                leadingInteger(value), std::numeric_limits<qint32>::min(),
-                std::numeric_limits<qint32>::max())));
+            m_currentHit->setQueryRelevance(
+                qint32(std::clamp<qint64>(leadingInteger(value), std::numeric_limits<qint32>::min(),
+                                          std::numeric_limits<qint32>::max())));
         else if (key == QLatin1String("database"))
             m_currentHit->setDatabaseIdentifierOverride(value);
     }
@@ -103,6 +103,7 @@ QString QMMRSQuery::statusText(State state, bool hasHitCount, quint32 n, quint32
     if (n == t && t == 1)
         return plain(QStringLiteral("One match for \"%1\" in %2."));
     if (n == t)
-        return QStringLiteral("%1 matches for \"%2\" in %3.").arg(QString::number(t), query, database);
+        return QStringLiteral("%1 matches for \"%2\" in %3.")
+            .arg(QString::number(t), query, database);
     return partial(QString());
 }

@@ -49,8 +49,11 @@ QString QMMRSQueryWindowController::statusString() const
 void QMMRSQueryWindowController::updateControlsFromQuery()
 {
     QMQueryWindowController::updateControlsFromQuery();
-    if (queryField())
-        m_queryField->setText(mrsQuery() ? mrsQuery()->queryString() : QString());
+    if (!queryField())
+        return;
+    m_queryField->setText(mrsQuery() ? mrsQuery()->queryString() : QString());
+    m_queryField->selectAll();
+    m_queryField->setFocus();
 }
 
 bool QMMRSQueryWindowController::updateQueryFromControls()

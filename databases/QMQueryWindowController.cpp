@@ -128,10 +128,11 @@ QMQueryWindowController::QMQueryWindowController(QueryPtr query, QMDatabaseManag
 
 QMQueryWindowController::~QMQueryWindowController()
 {
-    if (m_query) {
-        m_query->setDelegate(nullptr);
+    if (!m_query)
+        return;
+    m_query->setDelegate(nullptr);
+    if (m_query->isRunning())
         m_query->stop();
-    }
 }
 
 void QMQueryWindowController::openNewWindow(std::unique_ptr<QMQueryWindowController> window)
@@ -141,7 +142,8 @@ void QMQueryWindowController::openNewWindow(std::unique_ptr<QMQueryWindowControl
     QMQueryWindowController *shown = window.get();
     QMAppController::sharedAppController()->addStrayWindowController(std::move(window));
     shown->showWindow();
-    shown->startEditing();
+    if (shown->isNew())
+        shown->startEditing();
 }
 
 void QMQueryWindowController::setQuery(QueryPtr query)
@@ -264,6 +266,8 @@ void QMQueryWindowController::rebuildDatabasePopUp()
     m_databasePopUp->setModel(model);
     m_databasePopUp->setCurrentIndex(
         chosenRow >= 0 ? chosenRow : (m_chosenDatabase ? model->rowCount() - 1 : -1));
+    // A refreshed database may have another molecule type.
+    didChangeValueForKey(QStringLiteral("selectedDatabase"));
 }
 
 // Title, controls and settings sheet
@@ -733,6 +737,7 @@ void QMQueryWindowController::windowDidLoad()
     rebuildDatabasePopUp();
     updateWindowTitle();
     updateStatus();
+    updateHits();
     QMWindowController::windowDidLoad();
 }
 

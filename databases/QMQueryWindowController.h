@@ -50,7 +50,8 @@ public:
 
     ~QMQueryWindowController() override;
 
-    // Opens the window with its settings sheet, kept by the application until it closes.
+    // Shows the window, kept by the application until it closes, with its settings sheet
+    // unless its query already runs (the sequence window's BLAST command).
     static void openNewWindow(std::unique_ptr<QMQueryWindowController> window);
 
     virtual QString defaultDatabasePrefKey() const { return {}; }

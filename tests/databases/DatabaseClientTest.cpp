@@ -134,9 +134,14 @@ TEST_F(DatabaseClientTest, FetchesFromTheEntriesFileOrWithoutOneFromTheDatabank)
         QString name;
         QByteArray identifier; // empty: no such entry
     } cases[] = {
-        {"Z46957", "Z46957"}, {"l48662", "L48662"}, {"M11905", "M11905"},
+        {"Z46957", "Z46957"},
+        {"l48662", "L48662"},
+        {"M11905", "M11905"},
         // A secondary accession of three entries names the first of them.
-        {"X01958", "M11903"}, {"x01958", "M11903"}, {"M1190", ""}, {"CRU4_ARATH", ""},
+        {"X01958", "M11903"},
+        {"x01958", "M11903"},
+        {"M1190", ""},
+        {"CRU4_ARATH", ""},
     };
     for (size_t state = 0; state < std::size(states); ++state) {
         states[state]();

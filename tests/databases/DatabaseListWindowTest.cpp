@@ -10,7 +10,9 @@
 #include "platform/ActionDispatcher.h"
 #include "support/RecordingAlertPresenter.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QStandardItemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -219,6 +221,22 @@ TEST_F(DatabaseListWindowTest, ServicesAreSetUpExpandedEnabledEditedAndRemoved)
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(enabledButtons(ServiceButtons),
               (QStringList{"externalDatabaseQueryButton", "externalDatabaseBLASTButton"}));
+    // Query opens a window whose pop-up lists the service's text-searchable databases under
+    // its name.
+    QMAppController *application = QMAppController::sharedAppController();
+    window->queryExternalDatabase(nullptr);
+    auto *query =
+        qobject_cast<QMQueryWindowController *>(application->strayWindowControllers().last());
+    ASSERT_TRUE(query);
+    QComboBox *popUp = query->databasePopUp();
+    QStringList items;
+    for (int row = 0; row < popUp->count(); ++row)
+        items << popUp->itemText(row).trimmed();
+    EXPECT_EQ(items, (QStringList{"Loopback", "EMBL", "Swiss-Prot"}));
+    EXPECT_FALSE(qobject_cast<QStandardItemModel *>(popUp->model())->item(0)->isEnabled());
+    EXPECT_EQ(popUp->currentText().trimmed(), "EMBL");
+    query->close();
+
     // A contextual click on the unselected service makes Edit act on it.
     window->setExternalContextualRow(serviceRow());
     EXPECT_EQ(window->rowIndexesForExternalDatabasesAction(), QList<QModelIndex>{serviceRow()});

@@ -121,6 +121,11 @@ TEST_F(QueryWindowTest, MRSWindowRunsFromItsSheetAndSortsItsHitsByEachColumn)
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey(QMQueryMRSDatabaseKey),
               swiss->UUID().stringRepresentation());
 
+    // Relevance sorts from the best down first, names from A; both ways each.
+    EXPECT_EQ(window->resultsModel()->headerData(1, Qt::Horizontal, Qt::InitialSortOrderRole),
+              int(Qt::DescendingOrder));
+    EXPECT_EQ(window->resultsModel()->headerData(0, Qt::Horizontal, Qt::InitialSortOrderRole),
+              int(Qt::AscendingOrder));
     // Every column sorts both ways; the selection stays with its hit.
     QTableView *table = window->resultsTable();
     const QStringList delivered = column(*window, 0);
@@ -283,6 +288,9 @@ TEST_F(QueryWindowTest, BLASTWindowDescribesTheSegmentsOfTheSelectedHits)
                                                                 .arg(hits == 1 ? "hit" : "hits")
                                                                 .arg(db->displayName()));
         EXPECT_EQ(column(*window, 0).first(), "Z46957");
+        const auto best = std::dynamic_pointer_cast<QMBLASTHit>(window->sortedHits().first());
+        EXPECT_EQ(column(*window, 1).first().toDouble(), best->bestEValue());
+        EXPECT_FLOAT_EQ(column(*window, 2).first().toFloat(), best->bestBitScore());
 
         window->resultsTable()->selectRow(0);
         const QString text = window->hitInfoTextView()->toPlainText();
@@ -307,6 +315,30 @@ TEST_F(QueryWindowTest, BLASTWindowDescribesTheSegmentsOfTheSelectedHits)
             QMQuery::Hits{std::make_shared<QMBLASTHit>("other", db)})));
         EXPECT_TRUE(window->rowIndexesForResultAction().isEmpty());
     }
+}
+
+TEST_F(QueryWindowTest, AWindowOnARunningQueryShowsItWithoutTheSheet)
+{
+    const QMSequencePtr entry = QMSequence::withData(fetch(embl, "Z46957"), "embl");
+    ASSERT_TRUE(entry);
+    entry->setName("rhodopsin");
+    auto query = std::make_shared<QMBLASTQuery>(entry, embl, "blastn");
+    query->start();
+    ASSERT_TRUE(query->isRunning());
+    auto made = QMBLASTQueryWindowController::queryWindowControllerWithQuery(query, manager.get());
+    QMBLASTQueryWindowController *window = made.get();
+    EXPECT_FALSE(window->isNew());
+    QMQueryWindowController::openNewWindow(std::move(made));
+    EXPECT_FALSE(window->settingsPanel()->isVisible());
+    EXPECT_EQ(window->window()->windowTitle(), "EMBL samples BLAST Query");
+    EXPECT_EQ(window->stopOrEditButton()->text(), "Stop");
+    EXPECT_EQ(window->statusInformationField()->text(),
+              "Searching with rhodopsin in EMBL samples.");
+    ASSERT_TRUE(waitFor([&] { return !query->isRunning(); }));
+    ASSERT_GT(window->resultsModel()->rowCount(), 0);
+    EXPECT_TRUE(window->statusInformationField()->text().endsWith(
+        QString(" for rhodopsin in EMBL samples.")));
+    window->close();
 }
 
 TEST_F(QueryWindowTest, GearActionsFetchOpenAndSaveTheChosenHits)
