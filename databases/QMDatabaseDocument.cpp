@@ -8,6 +8,7 @@
 #include "databases/QMNativeDatabaseIndexJob.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/DocumentController.h"
+#include "platform/UndoManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,8 +137,17 @@ bool QMDatabaseDocument::readFromURL(const QUrl &url, const QString &, platform:
 bool QMDatabaseDocument::saveToURL(const QUrl &url, const QString &typeName,
                                    SaveOperationType operation, platform::Error *error)
 {
-    if (auto *window = dynamic_cast<QMDatabaseWindowController *>(mainWindowController()))
+    if (auto *window = dynamic_cast<QMDatabaseWindowController *>(mainWindowController())) {
+        // The edits taken over belong to what is saved: their undo group closes before the
+        // save clears the change count, not after it, which would mark the document edited.
+        platform::UndoManager *undo = window->undoManager();
+        const bool ownGroup = undo && undo->groupingLevel() == 0;
+        if (ownGroup)
+            undo->beginUndoGrouping();
         window->commitEditing();
+        if (ownGroup)
+            undo->endUndoGrouping();
+    }
     if (!QMDocument::saveToURL(url, typeName, operation, error))
         return false;
     const auto editor = this->editor();

@@ -1,6 +1,7 @@
 #include "databases/QMDatabaseWindowController.h"
 
 #include "app/QMAppController.h"
+#include "app/QMInterfaceClasses.h"
 #include "app/QMPullDownButton.h"
 #include "model/QMFileFormat.h"
 #include "model/QMStringAdditions.h"
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTableView>
+
+#include <functional>
 
 namespace {
 
@@ -169,6 +172,7 @@ const QStringList &QMDatabaseWindowController::columnIdentifiers()
 
 QMDatabaseWindowController::QMDatabaseWindowController()
 {
+    QMInterfaceClasses::registerInterfaceClasses();
     const auto add = [this](const QString &action,
                             void (QMDatabaseWindowController::*handler)(QObject *)) {
         addAction(action, [this, handler](QObject *sender) { (this->*handler)(sender); });
@@ -356,57 +360,49 @@ void QMDatabaseWindowController::nameUndo(const QString &name)
         undo->setActionName(name);
 }
 
-bool QMDatabaseWindowController::setTitle(const QString &title)
+template <typename T, typename Get, typename Set, typename Again>
+bool QMDatabaseWindowController::changeEditor(const T &value, Get get, Set set, Again again)
 {
     const auto editor = this->editor();
-    if (!editor || editor->name() == title)
+    if (!editor || std::invoke(get, *editor) == value)
         return false;
-    const QString old = editor->name();
-    editor->setName(title);
-    registerUndo([this, old] { setTitle(old); });
+    const T old = std::invoke(get, *editor);
+    std::invoke(set, *editor, value);
+    registerUndo([this, old, again] { std::invoke(again, this, old); });
     return true;
+}
+
+bool QMDatabaseWindowController::setTitle(const QString &title)
+{
+    return changeEditor(title, &QMNativeDatabaseEditor::name, &QMNativeDatabaseEditor::setName,
+                        &QMDatabaseWindowController::setTitle);
 }
 
 bool QMDatabaseWindowController::setNotes(const QString &notes)
 {
-    const auto editor = this->editor();
-    if (!editor || editor->notes() == notes)
-        return false;
-    const QString old = editor->notes();
-    editor->setNotes(notes);
-    registerUndo([this, old] { setNotes(old); });
-    return true;
+    return changeEditor(notes, &QMNativeDatabaseEditor::notes, &QMNativeDatabaseEditor::setNotes,
+                        &QMDatabaseWindowController::setNotes);
 }
 
 bool QMDatabaseWindowController::setCreateBLASTIndex(bool create)
 {
-    const auto editor = this->editor();
-    if (!editor || editor->isBLASTEnabled() == create)
-        return false;
-    editor->setBLASTEnabled(create);
-    registerUndo([this, create] { setCreateBLASTIndex(!create); });
-    return true;
+    return changeEditor(create, &QMNativeDatabaseEditor::isBLASTEnabled,
+                        &QMNativeDatabaseEditor::setBLASTEnabled,
+                        &QMDatabaseWindowController::setCreateBLASTIndex);
 }
 
 bool QMDatabaseWindowController::setBLASTProtein(bool protein)
 {
-    const auto editor = this->editor();
-    if (!editor || editor->isBLASTProtein() == protein)
-        return false;
-    editor->setBLASTProtein(protein);
-    registerUndo([this, protein] { setBLASTProtein(!protein); });
-    return true;
+    return changeEditor(protein, &QMNativeDatabaseEditor::isBLASTProtein,
+                        &QMNativeDatabaseEditor::setBLASTProtein,
+                        &QMDatabaseWindowController::setBLASTProtein);
 }
 
 bool QMDatabaseWindowController::setFormatIdentifier(const QString &identifier)
 {
-    const auto editor = this->editor();
-    if (!editor || editor->fileFormatIdentifier() == identifier)
-        return false;
-    const QString old = editor->fileFormatIdentifier();
-    editor->setFileFormatIdentifier(identifier);
-    registerUndo([this, old] { setFormatIdentifier(old); });
-    return true;
+    return changeEditor(identifier, &QMNativeDatabaseEditor::fileFormatIdentifier,
+                        &QMNativeDatabaseEditor::setFileFormatIdentifier,
+                        &QMDatabaseWindowController::setFormatIdentifier);
 }
 
 bool QMDatabaseWindowController::addFlatfiles(const Flatfiles &flatfiles,
@@ -642,12 +638,20 @@ int QMDatabaseWindowController::numberOfRowsInTableView() const
     return editor ? int(editor->flatfiles().size()) : 0;
 }
 
-QVariant QMDatabaseWindowController::tableViewObjectValue(const QString &column, int row) const
+std::shared_ptr<QMNativeDatabaseFlatfile> QMDatabaseWindowController::flatfileAt(int row) const
 {
     const auto editor = this->editor();
     if (!editor || row < 0 || row >= editor->flatfiles().size())
+        return nullptr;
+    return editor->flatfiles()[row];
+}
+
+QVariant QMDatabaseWindowController::tableViewObjectValue(const QString &column, int row) const
+{
+    const auto file = flatfileAt(row);
+    if (!file)
         return {};
-    QMNativeDatabaseFlatfile &flatfile = *editor->flatfiles()[row];
+    QMNativeDatabaseFlatfile &flatfile = *file;
     if (column == NameColumn)
         return flatfile.displayName();
     if (column == SizeColumn) {
@@ -672,10 +676,10 @@ QVariant QMDatabaseWindowController::tableViewObjectValue(const QString &column,
 
 QString QMDatabaseWindowController::tableViewToolTip(const QString &column, int row) const
 {
-    const auto editor = this->editor();
-    if (!editor || row < 0 || row >= editor->flatfiles().size())
+    const auto file = flatfileAt(row);
+    if (!file)
         return {};
-    QMNativeDatabaseFlatfile &flatfile = *editor->flatfiles()[row];
+    QMNativeDatabaseFlatfile &flatfile = *file;
     if (column == NameColumn)
         return flatfile.path();
     if (column != StatusColumn)

@@ -129,6 +129,12 @@ private:
     QList<QUrl> droppedFileURLs(const QMimeData *data) const;
     void selectRows(const platform::IndexSet &rows);
     void nameUndo(const QString &name);
+    // Gives the editor the value through the setter and registers the change back through
+    // again; false, and nothing registered, when the editor holds the value already.
+    template <typename T, typename Get, typename Set, typename Again>
+    bool changeEditor(const T &value, Get get, Set set, Again again);
+    // None for a row outside the list.
+    std::shared_ptr<QMNativeDatabaseFlatfile> flatfileAt(int row) const;
     // Registers the inverse on the window's undo manager.
     void registerUndo(std::function<void()> inverse);
 

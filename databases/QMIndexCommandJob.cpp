@@ -33,6 +33,9 @@ void QMIndexCommandJob::start()
         replaceCommandRunner();
     prepareRun();
     QMJob::start();
+    // An observer of the start may have stopped the job already.
+    if (!isRunning())
+        return;
     configureCommandRunner(*m_commandRunner);
     m_commandRunner->setStdinWriteMode(QMCommandRunnerStdinNull);
     if (!m_commandRunner->launch())

@@ -106,44 +106,32 @@ QMNativeDatabaseEditor::QMNativeDatabaseEditor() = default;
 
 void QMNativeDatabaseEditor::setName(const QString &name)
 {
-    emit valueWillChange(QMNativeDatabaseEditorNameKey);
-    m_name = name;
-    emit valueChanged(QMNativeDatabaseEditorNameKey);
+    change(QMNativeDatabaseEditorNameKey, m_name, name);
 }
 
 void QMNativeDatabaseEditor::setNotes(const QString &notes)
 {
-    emit valueWillChange(QMNativeDatabaseEditorNotesKey);
-    m_notes = notes;
-    emit valueChanged(QMNativeDatabaseEditorNotesKey);
+    change(QMNativeDatabaseEditorNotesKey, m_notes, notes);
 }
 
 void QMNativeDatabaseEditor::setFlatfiles(const Flatfiles &flatfiles)
 {
-    emit valueWillChange(QMNativeDatabaseEditorFlatfilesKey);
-    m_flatfiles = flatfiles;
-    emit valueChanged(QMNativeDatabaseEditorFlatfilesKey);
+    change(QMNativeDatabaseEditorFlatfilesKey, m_flatfiles, flatfiles);
 }
 
 void QMNativeDatabaseEditor::setFileFormatIdentifier(const QString &identifier)
 {
-    emit valueWillChange(QMNativeDatabaseEditorFormatKey);
-    m_fileFormatIdentifier = identifier;
-    emit valueChanged(QMNativeDatabaseEditorFormatKey);
+    change(QMNativeDatabaseEditorFormatKey, m_fileFormatIdentifier, identifier);
 }
 
 void QMNativeDatabaseEditor::setBLASTEnabled(bool enabled)
 {
-    emit valueWillChange(QMNativeDatabaseEditorBLASTEnabledKey);
-    m_BLASTEnabled = enabled;
-    emit valueChanged(QMNativeDatabaseEditorBLASTEnabledKey);
+    change(QMNativeDatabaseEditorBLASTEnabledKey, m_BLASTEnabled, enabled);
 }
 
 void QMNativeDatabaseEditor::setBLASTProtein(bool protein)
 {
-    emit valueWillChange(QMNativeDatabaseEditorBLASTProteinKey);
-    m_BLASTProtein = protein;
-    emit valueChanged(QMNativeDatabaseEditorBLASTProteinKey);
+    change(QMNativeDatabaseEditorBLASTProteinKey, m_BLASTProtein, protein);
 }
 
 bool QMNativeDatabaseEditor::createPackageWithURL(const QUrl &url, platform::Error *error) const

@@ -85,6 +85,12 @@ signals:
     void valueChanged(const QString &key);
 
 private:
+    template <typename T> void change(const QString &key, T &member, const T &value)
+    {
+        emit valueWillChange(key);
+        member = value;
+        emit valueChanged(key);
+    }
     QString linkExtension() const;
 
     QObject *m_delegate = nullptr;

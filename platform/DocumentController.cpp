@@ -231,11 +231,63 @@ void DocumentController::newDocument(QObject *)
         presentError(error);
 }
 
+namespace {
+
+// The open panel, for which a package is a folder the user sees as one document: choosing it
+// (by name, with Open or by double-click) opens it instead of browsing into it.
+class OpenPanel : public QFileDialog
+{
+public:
+    explicit OpenPanel(const DocumentController &documents)
+        : QFileDialog(QApplication::activeWindow(), QStringLiteral("Open"), QDir::homePath()),
+          m_documents(documents)
+    {
+        setFileMode(QFileDialog::ExistingFiles);
+        setOption(QFileDialog::DontUseNativeDialog);
+        connect(this, &QFileDialog::directoryEntered, this,
+                [this](const QString &folder) { choosePackage(folder); });
+    }
+
+    // The package chosen; null when files were.
+    QString package() const { return m_package; }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() != 1 || !choosePackage(chosen.first()))
+            QFileDialog::accept();
+    }
+
+private:
+    bool choosePackage(const QString &path)
+    {
+        if (!m_documents.isPackageAtPath(path))
+            return false;
+        m_package = QFileInfo(path).absoluteFilePath();
+        QDialog::accept();
+        return true;
+    }
+
+    const DocumentController &m_documents;
+    QString m_package;
+};
+
+} // namespace
+
+bool DocumentController::isPackageAtPath(const QString &path) const
+{
+    const QFileInfo info(path);
+    return info.isDir() &&
+           documentTypeEntry(typeForFileExtension(info.suffix())).value(LSTypeIsPackage).toBool();
+}
+
 void DocumentController::openDocument(QObject *)
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        QApplication::activeWindow(), QStringLiteral("Open"), QDir::homePath(), {}, nullptr,
-        QFileDialog::DontUseNativeDialog);
+    OpenPanel panel(*this);
+    if (panel.exec() != QDialog::Accepted)
+        return;
+    const QStringList paths =
+        panel.package().isNull() ? panel.selectedFiles() : QStringList{panel.package()};
     for (const QString &path : paths) {
         Error error;
         if (!openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, &error))

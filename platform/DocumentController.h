@@ -19,6 +19,8 @@ class Document;
 
 // Key of a document type of the information dictionary: the class of its documents.
 inline const QString NSDocumentClass = QStringLiteral("NSDocumentClass");
+// Key of a document type: its documents are folders shown as one file.
+inline const QString LSTypeIsPackage = QStringLiteral("LSTypeIsPackage");
 
 // The list of open documents and what makes them: the document types of the information
 // dictionary (names, extensions, roles, document classes), a maker for each document class
@@ -77,8 +79,12 @@ public:
     virtual std::shared_ptr<Document> openDocumentWithContentsOfURL(const QUrl &url, bool display,
                                                                     Error *error);
 
+    // A folder with the extension of a document type that is a package ("LSTypeIsPackage").
+    bool isPackageAtPath(const QString &path) const;
+
     virtual void newDocument(QObject *sender);
-    // The open panel, application-modal; each chosen file opens.
+    // The open panel, application-modal; each chosen file opens, and so does a package as
+    // soon as it is chosen.
     virtual void openDocument(QObject *sender);
     // Quits once the user has reviewed the unsaved documents (or chose to discard them).
     virtual void terminate(QObject *sender);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ class DatabaseDocumentTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { QMDatabaseDocument::registerDocumentClass(); }
+    void TearDown() override { forgetPackagesUnder(packages.root()); }
     QString package(const QString &name) const { return packages.path(name + ".orlendodb"); }
     static QUrl url(const QString &path) { return QUrl::fromLocalFile(path); }
 
@@ -60,9 +62,9 @@ TEST_F(DatabaseDocumentTest, NewDatabaseFromEMBLFilesIsSavedIndexedReopenedAndQu
     EXPECT_EQ(window.undoName(), "Enable BLAST Index");
     EXPECT_TRUE(controller.blastMoleculeTypePopUp()->isEnabled());
     EXPECT_EQ(controller.formatPopUp()->currentData().toString(), "embl");
-    controller.openPanelDidEnd(true, {url(EmblTestFolder + "rod.dat"),
-                                      url(EmblTestFolder + "pro.dat"),
-                                      url(EmblTestFolder + "vrt.dat")});
+    controller.openPanelDidEnd(true,
+                               {url(EmblTestFolder + "rod.dat"), url(EmblTestFolder + "pro.dat"),
+                                url(EmblTestFolder + "vrt.dat")});
     EXPECT_EQ(window.undoName(), "Add Files");
     ASSERT_EQ(controller.numberOfRowsInTableView(), 3);
     EXPECT_EQ(controller.tableViewObjectValue("status", 0).toString(), "Gem_Gray");
@@ -76,11 +78,14 @@ TEST_F(DatabaseDocumentTest, NewDatabaseFromEMBLFilesIsSavedIndexedReopenedAndQu
     EXPECT_EQ(controller.numberOfRowsInTableView(), 2);
 
     // The typed title counts without leaving the field.
+    QCoreApplication::processEvents();
     controller.titleField()->setText("Rodents");
     IndexJobWatcher jobs;
     const QString path = package("Rodents");
     ASSERT_TRUE(window.save(path));
     EXPECT_EQ(window.undoName(), "Modify Title");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.document->isDocumentEdited());
     EXPECT_EQ(linkNames(path), (QStringList{"file1.embl", "file2.embl"}));
     EXPECT_EQ(statuses(window.editor()), (QStringList{"Success", "Success"}));
     EXPECT_EQ(controller.tableViewObjectValue("status", 0).toString(), "Gem_Green");
@@ -148,18 +153,29 @@ TEST_F(DatabaseDocumentTest, StoppedReindexLeavesTheOldIndexAndAFailedOneExplain
     ASSERT_EQ(queryPackage(path, "de:rhodopsin"), QStringList{"Z46957"});
     const QDateTime indexed = QFileInfo(path + "/data/database").lastModified();
 
-    // A larger set to index again, stopped at once: the package keeps the index it had.
+    // A larger set to index again, stopped with the sheet's button while the first file is
+    // parsed: the package keeps the index it had.
     QList<QUrl> more;
-    for (const QString &name : {"hum1.dat", "pro.dat", "vrt.dat", "inv.dat", "wgs.dat"})
-        more << url(EmblTestFolder + name);
+    for (int copy = 1; copy <= 8; ++copy) {
+        const QString file = packages.path(QString("hum%1.dat").arg(copy));
+        ASSERT_TRUE(QFile::copy(EmblTestFolder + "hum1.dat", file));
+        more << url(file);
+    }
     window.controller->openPanelDidEnd(true, more);
     ASSERT_TRUE(window.save(path));
     ASSERT_EQ(jobs.started.size(), 2);
-    jobs.started.last()->stop();
+    QPushButton *stop = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        stop = window.controller->window()->findChild<QPushButton *>("stopButton");
+        return stop && stop->isVisible() && stop->isEnabled() &&
+               jobs.statuses.last().startsWith("Parsing");
+    }));
+    stop->click();
     ASSERT_TRUE(jobs.waitForEnds(2));
     EXPECT_EQ(jobs.endStates.last(), QMJobStateCanceled);
     const auto mrs = std::dynamic_pointer_cast<QMIndexCommandJob>(jobs.started.last()->jobs()[0]);
     ASSERT_TRUE(waitFor([&] { return !mrs->commandRunner()->isActive(); }));
+    EXPECT_EQ(mrs->commandRunner()->exitStatus(), 143) << mrs->errorText().toStdString();
     EXPECT_EQ(jobs.endStates.last(), QMJobStateCanceled);
     EXPECT_EQ(QFileInfo(path + "/data/database").lastModified(), indexed);
     EXPECT_EQ(queryPackage(path, "de:rhodopsin"), QStringList{"Z46957"});
@@ -190,11 +206,18 @@ TEST_F(DatabaseDocumentTest, SaveWithoutRawFilesMakesTheLayoutAndStartsNoJob)
     EXPECT_TRUE(QFileInfo(path + "/raw/database").isDir());
     EXPECT_TRUE(linkNames(path).isEmpty());
     EXPECT_TRUE(QFileInfo(path + "/Info.plist").isFile());
+    // The open panel opens it as one document, not as a folder to browse.
+    auto &documents = platform::DocumentController::sharedDocumentController();
+    EXPECT_TRUE(documents.isPackageAtPath(path));
+    EXPECT_FALSE(documents.isPackageAtPath(path + "/data"));
+    EXPECT_FALSE(documents.isPackageAtPath(packages.writeFile("file.orlendodb", "")));
+    QFile::remove(packages.path("file.orlendodb"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(jobs.started.isEmpty());
     // Nothing is left beside the package.
-    EXPECT_EQ(QDir(packages.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"Empty.orlendodb"});
+    EXPECT_EQ(
+        QDir(packages.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"Empty.orlendodb"});
 }
 
 TEST_F(DatabaseDocumentTest, SavingACopyIsNeverOfferedAndSavingAlways)
@@ -206,7 +229,8 @@ TEST_F(DatabaseDocumentTest, SavingACopyIsNeverOfferedAndSavingAlways)
     save.setProperty(platform::ActionDispatcher::ActionProperty, "saveDocument:");
     EXPECT_FALSE(window.document->validateMenuItem(&saveTo));
     EXPECT_TRUE(window.document->validateMenuItem(&save));
-    EXPECT_FALSE(QMDatabaseDocument::withEditedObject(platform::AnyObject(std::make_shared<int>(1))));
+    EXPECT_FALSE(
+        QMDatabaseDocument::withEditedObject(platform::AnyObject(std::make_shared<int>(1))));
     EXPECT_TRUE(QMDatabaseDocument::withEditedObject({}));
     EXPECT_EQ(window.editor().delegate(), window.document.get());
 }
@@ -248,7 +272,8 @@ TEST_F(DatabaseDocumentTest, PackageOperationsRepairTheLayoutAndReadOldInfo)
 
     // Bare alias data in "Files" comes back pending.
     QVariantMap info = platform::PropertyList::readFile(path + "/Info.plist")->toMap();
-    info.insert("Files", QVariantList{platform::FileAlias::withPath(EmblTestFolder + "pro.dat")->data()});
+    info.insert("Files",
+                QVariantList{platform::FileAlias::withPath(EmblTestFolder + "pro.dat")->data()});
     platform::PropertyList::writeXMLFile(info, path + "/Info.plist");
     const auto read = QMNativeDatabaseEditor::databaseEditorWithContentsOfURL(url(path), &error);
     ASSERT_TRUE(read);
@@ -260,7 +285,8 @@ TEST_F(DatabaseDocumentTest, PackageOperationsRepairTheLayoutAndReadOldInfo)
         url(packages.root() + "/nothing"), &error));
     EXPECT_EQ(error, platform::Error::tarmeloError("Couldn't read database info file."));
     EXPECT_FALSE(editor.writeToPackageWithURL(QUrl("https://example.org/x"), &error));
-    EXPECT_EQ(error.description, "Couldn't create the directory structure of the database package.");
+    EXPECT_EQ(error.description,
+              "Couldn't create the directory structure of the database package.");
 
     // Index files move to a new package as links or copies; clearing and deleting.
     packages.writeFile("Repaired.orlendodb/data/database", "index");

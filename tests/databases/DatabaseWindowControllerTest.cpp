@@ -30,6 +30,7 @@ protected:
         });
     }
     ~DatabaseWindowControllerTest() override { QMDatabaseWindowController::setFileRevealer({}); }
+    void TearDown() override { forgetPackagesUnder(packages.root()); }
 
     QMDatabaseWindowController &controller() const { return *window.controller; }
     QStringList names() const
@@ -160,8 +161,7 @@ TEST_F(DatabaseWindowControllerTest, DropsAddExistingFilesOnceAndRefuseFolders)
                  QVariantList{QUrl::fromLocalFile(EmblTestFolder + "pro.dat").toString(),
                               QUrl::fromLocalFile(EmblTestFolder).toString()},
                  QVariantList{"Pro"}};
-             data.setData(QMWebURLsWithTitlesPboardType,
-                          *platform::PropertyList::toXMLData(plist));
+             data.setData(QMWebURLsWithTitlesPboardType, *platform::PropertyList::toXMLData(plist));
          },
          {"pro.dat"}},
         {"file names",

@@ -4,6 +4,7 @@
 #include "PackageFixture.h"
 #include "databases/QMDatabaseDocument.h"
 #include "databases/QMDatabaseEntry.h"
+#include "databases/QMDatabaseManager.h"
 #include "databases/QMDatabaseWindowController.h"
 #include "databases/QMMRSIndexJob.h"
 #include "databases/QMMRSQuery.h"
@@ -13,31 +14,36 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "tools/QMCommandRunner.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tools/TestSupport.h"
 
 #include <functional>
 
 inline const QString EmblTestFolder = QStringLiteral("/usr/share/EMBOSS/test/embl/");
 inline const QString DatabaseType = QStringLiteral("Orlendo Database");
 
-inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)
+// Indexing runs take longer than the usual wait.
+inline bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return waitUntil(condition, 60000);
+}
+
+// The registry forgets the packages a test made while they still exist, so that later saves do
+// not search for them.
+inline void forgetPackagesUnder(const QString &folder)
+{
+    QMDatabaseManager *manager = QMDatabaseManager::sharedInstance();
+    if (!manager)
+        return;
+    for (const auto &database : QMDatabaseManager::NativeDatabases(manager->nativeDatabases()))
+        if (database->packagePath().startsWith(folder + "/"))
+            manager->removeNativeDatabase(database);
 }
 
 // A database document listed by the document controller, with its loaded window.
 struct DatabaseWindow
 {
-    explicit DatabaseWindow(std::shared_ptr<QMDatabaseDocument> opened =
-                                std::make_shared<QMDatabaseDocument>())
+    explicit DatabaseWindow(
+        std::shared_ptr<QMDatabaseDocument> opened = std::make_shared<QMDatabaseDocument>())
         : document(std::move(opened))
     {
         platform::DocumentController::sharedDocumentController().addDocument(document);
@@ -76,15 +82,16 @@ public:
             }));
         m_tokens.push_back(center.addObserver(
             this, QMJobStatusUpdateNotification, nullptr, [this](const platform::Notification &n) {
-                const auto *mrs = dynamic_cast<const QMMRSIndexJob *>(static_cast<const QMJob *>(n.object));
+                const auto *mrs =
+                    dynamic_cast<const QMMRSIndexJob *>(static_cast<const QMJob *>(n.object));
                 if (mrs && (statuses.isEmpty() || statuses.last() != mrs->statusDescription()))
                     statuses.append(mrs->statusDescription());
             }));
-        m_tokens.push_back(center.addObserver(
-            this, QMJobDidEndNotification, nullptr, [this](const platform::Notification &n) {
-                if (auto *job = indexJob(n))
-                    endStates.append(job->state());
-            }));
+        m_tokens.push_back(center.addObserver(this, QMJobDidEndNotification, nullptr,
+                                              [this](const platform::Notification &n) {
+                                                  if (auto *job = indexJob(n))
+                                                      endStates.append(job->state());
+                                              }));
     }
 
     bool waitForEnds(qsizetype count) const

@@ -10,24 +10,11 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingAlertPresenter.h"
 #include "tools/QMCommandRunner.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tools/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // A package whose raw folder links the given user files as "file1.embl" ...
 QString linkedPackage(const PackageFixture &packages, const QString &name, const QStringList &files)
@@ -44,6 +31,17 @@ std::shared_ptr<QMNativeDatabaseIndexJob> indexJob(const QString &package, const
     return QMNativeDatabaseIndexJob::jobWithRawDirectory(
         QUrl::fromLocalFile(package + "/raw"), QMFileFormat::formatWithIdentifier(format),
         QUrl::fromLocalFile(package + "/data"), blast, protein);
+}
+
+// The processes whose working folder is the given one.
+int processesWorkingIn(const QString &folder)
+{
+    int count = 0;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (pid.toInt() > 0 && QFileInfo("/proc/" + pid + "/cwd").symLinkTarget() == canonical)
+            ++count;
+    return count;
 }
 
 // A job whose program is not there.
@@ -199,6 +197,37 @@ TEST(IndexJobTest, AggregateNamesItsPhaseAndShowsTheRunningProgramsProgress)
     EXPECT_TRUE(details.contains("Formatting the sequences for BLAST searches."));
     EXPECT_TRUE(QFileInfo::exists(package + "/data/database"));
     EXPECT_TRUE(QFileInfo::exists(package + "/data/database.nsq"));
+}
+
+TEST(IndexJobTest, StopLeavesNoneOfItsProgramsRunning)
+{
+    PackageFixture packages;
+    const QString package =
+        linkedPackage(packages, "p.tdb", {"/usr/share/EMBOSS/test/embl/hum1.dat"});
+    const auto blast = QMBLASTIndexJob::jobWithDatabaseTitle(
+        "blast", "database", package + "/data", package + "/raw/database",
+        QMFileFormat::formatWithIdentifier("embl"), QMMoleculeType().genomicDNAMoleculeType());
+    blast->start();
+    // The script and the converter it runs, both in the folder of the links.
+    ASSERT_TRUE(waitUntil([&] { return processesWorkingIn(package + "/raw/database") >= 2; }));
+    blast->stop();
+    ASSERT_TRUE(waitUntil([&] { return !blast->commandRunner()->isActive(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return processesWorkingIn(package + "/raw/database") == 0; }, 5000));
+    EXPECT_TRUE(blast->isCanceled());
+    EXPECT_FALSE(QFileInfo::exists(package + "/data/database.nsq"));
+}
+
+TEST(IndexJobTest, JobStoppedAsItStartsRunsNoProgram)
+{
+    const auto job =
+        QMMRSIndexJob::jobWithDataFileName("database", "embl", "/p/data", "/p/raw", "/scripts");
+    const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        this, QMJobDidStartNotification, job.get(),
+        [&](const platform::Notification &) { job->stop(); });
+    job->start();
+    EXPECT_TRUE(job->isCanceled());
+    EXPECT_FALSE(job->commandRunner()->isActive());
 }
 
 TEST(IndexJobTest, ProgramThatCannotStartFailsAtOnceWithTheReason)
