@@ -47,15 +47,21 @@ QMBLASTQuery::QMBLASTQuery(QMSequencePtr sequence, std::shared_ptr<QMDatabase> d
 {
 }
 
+void QMBLASTQuery::setQuerySequence(QMSequencePtr sequence)
+{
+    m_querySequence = std::move(sequence);
+    didChangeValueForKey(QMBLASTQueryQuerySequenceKey);
+}
+
 bool QMBLASTQuery::configureCommandRunner(QMCommandRunner &runner)
 {
     m_currentHit.reset();
     m_currentHitSegment.reset();
     if (!configureClient(runner, QMDatabaseOperationBLAST, {m_program}))
         return false;
-    runner.setInputData(m_querySequence ? QByteArray(m_querySequence->bytes(),
-                                                     m_querySequence->length())
-                                        : QByteArray());
+    runner.setInputData(m_querySequence
+                            ? QByteArray(m_querySequence->bytes(), m_querySequence->length())
+                            : QByteArray());
     runner.setStdinWriteMode(QMCommandRunnerStdinInputData);
     return true;
 }
@@ -97,8 +103,8 @@ void QMBLASTQuery::markupReaderGotValueForKey(QMSpartanMarkupReader *reader, con
         else if (key == QLatin1String("description"))
             m_currentHit->setDescription(value);
         else if (key == QLatin1String("length"))
-            m_currentHit->setLength(quint32(std::clamp<qint64>(leadingInteger(value), 0,
-                                                               UINT32_MAX)));
+            m_currentHit->setLength(
+                quint32(std::clamp<qint64>(leadingInteger(value), 0, UINT32_MAX)));
         else if (key == QLatin1String("database"))
             m_currentHit->setDatabaseIdentifierOverride(value);
     } else if (context == QLatin1String("hsp") && m_currentHitSegment) {
@@ -118,9 +124,9 @@ void QMBLASTQuery::takeSegmentValue(const QString &value, const QString &key)
     else if (key == QLatin1String("hseq"))
         segment.setHSequence(sequenceOfColumns(value));
     else if (key == QLatin1String("rscore"))
-        segment.setRawScore(qint32(std::clamp<qint64>(leadingInteger(value),
-                                                      std::numeric_limits<qint32>::min(),
-                                                      std::numeric_limits<qint32>::max())));
+        segment.setRawScore(
+            qint32(std::clamp<qint64>(leadingInteger(value), std::numeric_limits<qint32>::min(),
+                                      std::numeric_limits<qint32>::max())));
     else if (key == QLatin1String("bscore"))
         segment.setBitScore(QLocale::c().toFloat(value.trimmed()));
     else if (key == QLatin1String("evalue"))
@@ -164,7 +170,8 @@ QString QMBLASTQuery::statusText(State state, quint32 n, const QString &sequence
     case State::New:
         return {};
     case State::Running:
-        return n ? counted(QString()) : QStringLiteral("Searching%1 in %2.").arg(withName, database);
+        return n ? counted(QString())
+                 : QStringLiteral("Searching%1 in %2.").arg(withName, database);
     case State::Aborted:
         return n ? counted(QStringLiteral(" (aborted)"))
                  : QStringLiteral("Hits%1 in %2 (aborted).").arg(forName, database);
@@ -174,7 +181,8 @@ QString QMBLASTQuery::statusText(State state, quint32 n, const QString &sequence
     case State::Succeeded:
         break;
     }
-    return n ? counted(QString()) : QStringLiteral("No %1%2 in %3.").arg(hitWord, forName, database);
+    return n ? counted(QString())
+             : QStringLiteral("No %1%2 in %3.").arg(hitWord, forName, database);
 }
 
 QString QMBLASTQuery::BLASTProgramForDatabase(const QMDatabase *database,

@@ -9,6 +9,7 @@
 #include "platform/ActionDispatcher.h"
 #include "platform/WindowController.h"
 
+#include <QFontDialog>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -116,6 +117,8 @@ void QMAlignmentView::registerActions()
         {"paste:", &QMAlignmentView::paste},
     };
     addActions(this, actions);
+    platform::Responder::addAction(QStringLiteral("changeFont:"),
+                                   [this](QObject *sender) { changeFont(sender); });
 }
 
 // Array, lock and undo
@@ -177,6 +180,12 @@ double QMAlignmentView::unitsPerPoint() const
 {
     // Print layouts are in points; the screen draws in device-independent pixels.
     return m_printLayout ? 1.0 : logicalDpiY() / 72.0;
+}
+
+void QMAlignmentView::changeFont(QObject *sender)
+{
+    if (auto *panel = qobject_cast<QFontDialog *>(sender))
+        setFont(panel->currentFont());
 }
 
 void QMAlignmentView::setFontMeasure(QMResidueFontMeasure measure)

@@ -55,7 +55,8 @@ public:
     QMAlignmentWindowController();
     ~QMAlignmentWindowController() override;
 
-    // Makes the interface file's own view classes known to the interface loader.
+    // Makes the interface file's own view classes, and the alignment overview of the outline
+    // inspector, known to the interface loader.
     static void registerInterfaceClasses();
 
     // "inspectionView" depends on "alignmentView", "inspectionSelection" on "alignmentView" and

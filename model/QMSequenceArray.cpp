@@ -686,14 +686,37 @@ bool QMSequenceArray::allSequencesEqualAtPosition(quint32 position) const
 
 quint32 QMSequenceArray::numSequencesEqualAtPosition(quint32 position) const
 {
-    if (position >= longestLength())
-        return 0;
-    std::array<quint32, kCountedCodes> counts{};
-    for (const QMSequencePtr &sequence : m_sequences) {
-        if (sequence->length() > position && isCounted(sequence->bytes()[position]))
-            ++counts[quint8(sequence->bytes()[position])];
+    const QList<quint32> counts = numSequencesEqualInRange({position, 1});
+    return counts.isEmpty() ? 0 : counts.first();
+}
+
+QList<quint32> QMSequenceArray::numSequencesEqualInRange(QMRange range) const
+{
+    const quint64 longest = longestLength();
+    const quint64 start = std::min<quint64>(range.location, longest);
+    const quint64 end = std::min<quint64>(quint64(range.location) + range.length, longest);
+    QList<quint32> best(qsizetype(end - start), 0);
+    // Columns in blocks whose counts stay in the cache while every member adds its residues;
+    // the largest count of a column is kept as it grows.
+    constexpr quint64 BlockColumns = 64;
+    std::vector<quint32> counts;
+    for (quint64 block = start; block < end; block += BlockColumns) {
+        const quint64 blockEnd = std::min(block + BlockColumns, end);
+        counts.assign(size_t((blockEnd - block) * kCountedCodes), 0);
+        for (const QMSequencePtr &sequence : m_sequences) {
+            const quint64 memberEnd = std::min<quint64>(blockEnd, sequence->length());
+            const char *residues = sequence->bytes();
+            for (quint64 column = block; column < memberEnd; ++column) {
+                const char c = residues[column];
+                if (!isCounted(c))
+                    continue;
+                quint32 &count = counts[size_t((column - block) * kCountedCodes + quint8(c))];
+                quint32 &most = best[qsizetype(column - start)];
+                most = std::max(most, ++count);
+            }
+        }
     }
-    return *std::max_element(counts.cbegin(), counts.cend());
+    return best;
 }
 
 bool QMSequenceArray::gapInSequencesAtPosition(quint32 position) const

@@ -114,6 +114,9 @@ public:
     QByteArray consensusSequenceInRange(QMRange range) const;
     bool allSequencesEqualAtPosition(quint32 position) const;
     quint32 numSequencesEqualAtPosition(quint32 position) const;
+    // numSequencesEqualAtPosition of every column of the range clipped to longestLength(),
+    // reading each member's residues in order rather than a column at a time.
+    QList<quint32> numSequencesEqualInRange(QMRange range) const;
     bool gapInSequencesAtPosition(quint32 position) const;
     // Blocks of the given width: a line per member, a match line when there are exactly two
     // members, an empty line after each block. Empty for width 0.

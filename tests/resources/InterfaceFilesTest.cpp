@@ -9,10 +9,13 @@
 #include "app/QMInterfaceClasses.h"
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
+#include "databases/QMHomologyOutlineView.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
+#include "editors/QMPropertiesInspector.h"
 #include "editors/QMSequenceWindowController.h"
+#include "editors/QMViewSettingsInspector.h"
 #include "model/QMSequence.h"
 #include "platform/Bundle.h"
 #include "platform/WidgetFactory.h"
@@ -61,6 +64,8 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
         {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
+        {QStringLiteral("InspectProperties"), owner<QMPropertiesInspector>()},
+        {QStringLiteral("InspectViewSettings"), owner<QMViewSettingsInspector>()},
         {QStringLiteral("MeltingTemperatures"), owner<QMMeltingTemperatureWindowController>()},
         {QStringLiteral("JobStatus"), {}},
         {QStringLiteral("MainMenu"), {}},
@@ -107,6 +112,7 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
     QMTraceWindowController::registerInterfaceClasses();
     QMMoleculeStructureWindowController::registerInterfaceClasses();
     QMResultWindowController::registerInterfaceClasses();
+    QMHomologyOutlineView::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
     const QDir folder(platform::Bundle::mainBundle().resourcePath() +
                       QStringLiteral("/interfaces"));
