@@ -8,14 +8,9 @@ QMOutlineView::QMOutlineView(QWidget *parent) : QMChartView(parent) {}
 
 void QMOutlineView::awakeFromNib()
 {
+    QMChartView::awakeFromNib();
     if (isInScrollView())
         setAutoSizeSettings({2, 1});
-    PrintSettings settings;
-    settings.xPin = settings.yPin = 0;
-    settings.xSource = settings.ySource = 2;
-    settings.xMode = settings.yMode = 3;
-    settings.keepRatio = false;
-    setPrintSettings(settings);
 }
 
 QString QMOutlineView::labelForIndexWithStep(quint32 index, quint32 step)

@@ -18,7 +18,7 @@ class QMOutlineView : public QMChartView
 public:
     explicit QMOutlineView(QWidget *parent = nullptr);
 
-    // Replaces the chart base's set-up: auto-size modes (2, 1) in a scroll view.
+    // The chart base's set-up, but auto-size modes (2, 1) in a scroll view.
     void awakeFromNib() override;
 
     // The ruler's label of a 0-based index for the step: "1" for index 0, else the 1-based

@@ -1,5 +1,7 @@
 #include "editors/QMAlignmentOutlineView.h"
 
+#include "platform/ParallelWork.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,22 +13,25 @@ namespace {
 const QString EmptySequencesText = QStringLiteral("Empty sequences");
 // How far an end tick reaches above and below its bar, in points.
 constexpr double TickReach = 2;
+// Members whose runs are found by one thread, and the most threads.
+constexpr size_t MembersPerThread = 200;
+constexpr size_t MaxThreads = 4;
 
 // The maximal runs of residues other than "-".
 QList<QMRange> runsOfResidues(const QMSequence &sequence)
 {
     QList<QMRange> runs;
-    const char *residues = sequence.bytes();
-    const quint32 length = sequence.length();
-    quint32 at = 0;
-    while (at < length) {
-        while (at < length && residues[at] == '-')
+    const char *const residues = sequence.bytes();
+    const char *const end = residues + sequence.length();
+    const char *at = residues;
+    while (at < end) {
+        while (at < end && *at == '-')
             ++at;
-        const quint32 start = at;
-        while (at < length && residues[at] != '-')
+        const char *const start = at;
+        while (at < end && *at != '-')
             ++at;
         if (at > start)
-            runs.append({start, at - start});
+            runs.append({quint32(start - residues), quint32(at - start)});
     }
     return runs;
 }
@@ -192,12 +197,19 @@ void QMAlignmentOutlineView::layOut()
     }
     m_staleColumns.removeAllIndexes();
     if (m_hasStaleRuns) {
+        std::vector<std::pair<quint32, const QMSequence *>> stale;
         for (quint32 i = 0; i < m_staleRuns.size(); ++i) {
-            if (m_staleRuns[i]) {
-                m_runs[i] = runsOfResidues(*m_sequences->objectAtIndex(i));
-                m_staleRuns[i] = false;
-            }
+            if (m_staleRuns[i])
+                stale.emplace_back(i, m_sequences->objectAtIndex(i).get());
         }
+        // Members share nothing: a whole alignment is read by a few threads.
+        const auto threads =
+            qsizetype(std::clamp<size_t>(stale.size() / MembersPerThread, 1, MaxThreads));
+        platform::runInParallel(threads, [&](qsizetype thread) {
+            for (size_t k = size_t(thread); k < stale.size(); k += size_t(threads))
+                m_runs[stale[k].first] = runsOfResidues(*stale[k].second);
+        });
+        std::fill(m_staleRuns.begin(), m_staleRuns.end(), false);
         m_hasStaleRuns = false;
     }
 }

@@ -1,5 +1,7 @@
 #include "editors/QMViewSettingsInspector.h"
 
+#include "app/QMFontPanel.h"
+#include "app/QMWindowAdditions.h"
 #include "editors/QMAlignmentView.h"
 #include "editors/QMInspectorManager.h"
 #include "editors/QMSequenceView.h"
@@ -221,7 +223,7 @@ void QMViewSettingsInspector::update()
     if (shown != m_contentViews->currentWidget()) {
         m_contentViews->setCurrentWidget(shown);
         // The panel takes the size of the content it shows.
-        window()->resize(shown->sizeHint().expandedTo(window()->minimumSizeHint()));
+        QMWindowAdditions::setContentSize(window(), shown->sizeHint(), true, true);
     }
 }
 
@@ -278,31 +280,16 @@ std::optional<QFont> QMViewSettingsInspector::font() const
 
 QFontDialog *QMViewSettingsInspector::fontPanel()
 {
-    if (!m_fontPanel) {
-        m_fontPanel = new QFontDialog(window());
-        m_fontPanel->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-        m_fontPanel->setModal(false);
-        m_fontPanel->setWindowTitle(QStringLiteral("Fonts"));
-        connect(m_fontPanel, &QFontDialog::currentFontChanged, this,
-                [this] { changeFont(m_fontPanel); });
-    }
+    if (!m_fontPanel)
+        m_fontPanel =
+            QMFontPanel::make(window(), [this](QFontDialog *panel) { changeFont(panel); });
     return m_fontPanel;
 }
 
 void QMViewSettingsInspector::selectFont(QObject *)
 {
-    const std::optional<QFont> shown = font();
-    if (!shown)
-        return;
-    QFontDialog *panel = fontPanel();
-    {
-        // Showing the current font is no choice.
-        const QSignalBlocker quiet(panel);
-        panel->setCurrentFont(*shown);
-    }
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    if (const std::optional<QFont> shown = font())
+        QMFontPanel::showWithFont(fontPanel(), *shown);
 }
 
 void QMViewSettingsInspector::changeFont(QObject *sender)

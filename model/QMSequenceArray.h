@@ -138,6 +138,8 @@ private:
     void sequenceWillChange(const QMSequence &sequence, const QMSequenceChangePtr &change) override;
     void sequenceDidChange(const QMSequence &sequence, const QMSequenceChangePtr &change) override;
     bool isMoleculeTypeChange(const QMSequenceChange &change) const;
+    // numSequencesEqualInRange's largest counts of the columns from up to to, into most.
+    void countEqualResidues(quint64 from, quint64 to, quint32 *most, quint64 blockColumns) const;
 
     // Around a member's insertion, removal or replacement; the will and the did notification
     // carry the same record.
