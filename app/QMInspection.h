@@ -23,4 +23,11 @@ public:
     virtual platform::AnyObject inspectionModel() = 0;
     virtual platform::AnyObject inspectionSelection() = 0;
     virtual platform::UndoManager *inspectionUndoManager() = 0;
+    // Whether the window takes a selection made in an inspector (a BLAST query window takes
+    // the hit clicked in the outline), and taking it.
+    virtual bool respondsToSetInspectionSelection() const { return false; }
+    virtual void setInspectionSelection(const platform::AnyObject &selection)
+    {
+        Q_UNUSED(selection)
+    }
 };

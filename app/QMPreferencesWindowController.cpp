@@ -1,5 +1,7 @@
 #include "app/QMPreferencesWindowController.h"
 
+#include "app/QMFontPanel.h"
+
 #include "platform/DefaultsController.h"
 #include "platform/UserDefaults.h"
 #include "tools/QMQuarrowController.h"
@@ -299,14 +301,9 @@ void QMPreferencesWindowController::updateFontFields()
 
 QFontDialog *QMPreferencesWindowController::fontPanel()
 {
-    if (!m_fontPanel) {
-        m_fontPanel = new QFontDialog(window());
-        m_fontPanel->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-        m_fontPanel->setModal(false);
-        m_fontPanel->setWindowTitle(QStringLiteral("Fonts"));
-        connect(m_fontPanel, &QFontDialog::currentFontChanged, this,
-                [this] { changeFont(m_fontPanel); });
-    }
+    if (!m_fontPanel)
+        m_fontPanel =
+            QMFontPanel::make(window(), [this](QFontDialog *panel) { changeFont(panel); });
     return m_fontPanel;
 }
 
@@ -327,15 +324,8 @@ void QMPreferencesWindowController::selectAlignmentViewDefaultFont(QObject *)
 void QMPreferencesWindowController::startFontSelectionWithCurrentFont(
     const std::optional<QFont> &font)
 {
-    QFontDialog *panel = fontPanel();
-    {
-        // Showing the current font is no choice.
-        const QSignalBlocker quiet(panel);
-        panel->setCurrentFont(font.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
-    }
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    QMFontPanel::showWithFont(fontPanel(),
+                              font.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
 }
 
 void QMPreferencesWindowController::changeFont(QObject *sender)

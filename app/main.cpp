@@ -9,9 +9,12 @@
 #include "databases/QMDatabaseCommands.h"
 #include "databases/QMDatabaseDocument.h"
 #include "databases/QMDatabaseEntryFetchController.h"
+#include "databases/QMHomologyOutlineView.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
+#include "editors/QMPropertiesInspector.h"
 #include "editors/QMSequenceDocument.h"
+#include "editors/QMViewSettingsInspector.h"
 #include "update/QMVersionCheckController.h"
 
 #include <QApplication>
@@ -42,6 +45,14 @@ int main(int argc, char **argv)
     controller.setInspectorToggle(QStringLiteral("toggleOutlineInspector:"), [](QObject *sender) {
         QMOutlineInspector::sharedInstance()->toggle(sender);
     });
+    controller.setInspectorToggle(
+        QStringLiteral("togglePropertiesInspector:"),
+        [](QObject *sender) { QMPropertiesInspector::sharedInstance()->toggle(sender); });
+    controller.setInspectorToggle(
+        QStringLiteral("toggleViewSettingsInspector:"),
+        [](QObject *sender) { QMViewSettingsInspector::sharedInstance()->toggle(sender); });
+    // The outline inspector shows the BLAST hit overview of the databases.
+    QMHomologyOutlineView::registerInterfaceClasses();
     // Made at the end of launching, it schedules the automatic checks.
     controller.setVersionCheckHook(
         [] { QMVersionCheckController::defaultVersionCheckController(); });

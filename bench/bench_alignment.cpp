@@ -1,3 +1,4 @@
+#include "editors/QMAlignmentOutlineView.h"
 #include "editors/QMAlignmentView.h"
 #include "model/QMSequence.h"
 #include "model/QMSequenceArray.h"
@@ -63,6 +64,19 @@ struct Editor
     QMAlignmentView view;
 };
 
+// One step of an edit that goes back and forth: kind 0 replaces the residue at the place
+// (by turns with "A" and "C"), kind 1 inserts the residue there and, on the next step,
+// removes it again.
+void editMember(QMSequence &member, quint32 at, int64_t kind, bool flip, const char *residue)
+{
+    if (kind == 0)
+        member.replaceCharactersInRange({at, 1}, QByteArray(flip ? "A" : "C"));
+    else if (flip)
+        member.replaceCharactersInRange({at, 1}, QByteArray());
+    else
+        member.insertData(residue, at);
+}
+
 size_t allocatedBytes()
 {
     return mallinfo2().uordblks;
@@ -103,12 +117,7 @@ void BM_RelayOutAfterMemberChange(benchmark::State &state)
     QApplication::processEvents();
     bool flip = false;
     for (auto _ : state) {
-        if (state.range(0) == 0)
-            member->replaceCharactersInRange({at, 1}, QByteArray(flip ? "A" : "C"));
-        else if (flip)
-            member->replaceCharactersInRange({at, 1}, QByteArray());
-        else
-            member->insertData("A", at);
+        editMember(*member, at, state.range(0), flip, "A");
         flip = !flip;
         QApplication::processEvents();
     }
@@ -243,6 +252,77 @@ BENCHMARK(BM_MemoryBeyondTheAlignment)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The outline inspector's overview of the alignment, shown in a viewport of 640 by 400 as
+// the panel shows it: the width follows the panel, the height at least 5 points a member.
+struct Outline
+{
+    Outline()
+    {
+        view.setInScrollView(true);
+        view.resize(640 + view.verticalScrollBar()->sizeHint().width(),
+                    400 + view.horizontalScrollBar()->sizeHint().height());
+        view.show();
+        QApplication::processEvents();
+    }
+    QMAlignmentOutlineView view;
+};
+
+// Showing an array in the overview: observing it, counting the agreement of every column and
+// finding every member's runs of residues (nothing left for the first drawing).
+void BM_AlignmentOutlineLayOut(benchmark::State &state)
+{
+    const QMSequenceArrayPtr &shown = alignment();
+    const QMSequenceArrayPtr other = QMSequenceArray::withSequenceArray(*shown, false);
+    Outline outline;
+    bool flip = false;
+    for (auto _ : state) {
+        outline.view.setSequences(flip ? other : shown);
+        outline.view.layOut();
+        flip = !flip;
+    }
+    state.counters["columns"] = outline.view.xMax();
+}
+BENCHMARK(BM_AlignmentOutlineLayOut)->Unit(benchmark::kMillisecond);
+
+// Painting the whole viewport of the laid-out overview at the top of the alignment: the
+// shading of every column (averaged per point) and the bars of the members in sight.
+void BM_AlignmentOutlinePaint(benchmark::State &state)
+{
+    Outline outline;
+    outline.view.setSequences(alignment());
+    outline.view.layOut();
+    QImage image(outline.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        outline.view.viewport()->render(&image);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frame_height"] = outline.view.frameSize().height();
+}
+BENCHMARK(BM_AlignmentOutlinePaint)->Unit(benchmark::kMillisecond);
+
+// One member changes while the overview shows the alignment: the edit, its notification,
+// recounting the columns it touched and the member's runs, and painting the viewport again.
+// Argument 0 replaces a residue in the middle; 1 inserts a gap there (shifting the rest of
+// the member, so half the columns are recounted) and removes it again.
+void BM_AlignmentOutlineAfterMemberChange(benchmark::State &state)
+{
+    const QMSequenceArrayPtr array = alignment()->copy();
+    Outline outline;
+    outline.view.setSequences(array);
+    outline.view.layOut();
+    const QMSequencePtr member = array->objectAtIndex(Members / 2);
+    const quint32 at = Columns / 2;
+    QImage image(outline.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    bool flip = false;
+    for (auto _ : state) {
+        editMember(*member, at, state.range(0), flip, "-");
+        flip = !flip;
+        outline.view.viewport()->render(&image);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AlignmentOutlineAfterMemberChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

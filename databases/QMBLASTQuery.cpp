@@ -47,6 +47,12 @@ QMBLASTQuery::QMBLASTQuery(QMSequencePtr sequence, std::shared_ptr<QMDatabase> d
 {
 }
 
+void QMBLASTQuery::setQuerySequence(QMSequencePtr sequence)
+{
+    m_querySequence = std::move(sequence);
+    didChangeValueForKey(QMBLASTQueryQuerySequenceKey);
+}
+
 bool QMBLASTQuery::configureCommandRunner(QMCommandRunner &runner)
 {
     m_currentHit.reset();

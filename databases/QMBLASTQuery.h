@@ -7,6 +7,9 @@
 class QMBLASTHit;
 class QMBLASTHitSegment;
 
+// The observable key of the query's sequence.
+inline const QString QMBLASTQueryQuerySequenceKey = QStringLiteral("querySequence");
+
 // A BLAST search of a database for a sequence: "hitcount" gives the counts, each "hit"
 // context one hit, each "hsp" inside it one segment pair of that hit.
 class QMBLASTQuery : public QMQuery
@@ -17,7 +20,7 @@ public:
                           const QString &program = QString());
 
     const QMSequencePtr &querySequence() const { return m_querySequence; }
-    void setQuerySequence(QMSequencePtr sequence) { m_querySequence = std::move(sequence); }
+    void setQuerySequence(QMSequencePtr sequence);
     QString program() const { return m_program; }
     void setProgram(const QString &program) { m_program = program; }
 

@@ -10,6 +10,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Posted by a query after a change of one of its keys, named under ChangedKeyKey.
+const QString DidChangeValueForKey = QStringLiteral("QMQueryDidChangeValueForKey");
+const QString ChangedKeyKey = QStringLiteral("key");
+
+} // namespace
+
 QMQuery::QMQuery(std::shared_ptr<QMDatabase> database)
     : m_database(std::move(database)), m_commandRunner(QMCommandRunner::create())
 {
@@ -40,6 +48,7 @@ void QMQuery::start()
     m_aborted = false;
     m_hasHitCount = false;
     m_hits.clear();
+    didChangeValueForKey(QMQueryHitsKey);
     m_markupReader.reset();
     if (!configureCommandRunner(*m_commandRunner))
         return;
@@ -94,6 +103,26 @@ void QMQuery::takeHitCountValue(const QString &value, const QString &key)
 void QMQuery::appendHit(std::shared_ptr<QMDatabaseEntry> hit)
 {
     m_hits.append(std::move(hit));
+    didChangeValueForKey(QMQueryHitsKey);
+}
+
+platform::ObserverToken QMQuery::observeKey(const void *observer, const QString &key,
+                                            KeyObserver handler) const
+{
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        observer, DidChangeValueForKey, this,
+        [key, handler = std::move(handler)](const platform::Notification &notification) {
+            const QString changed =
+                notification.userInfo().value_or(QVariantMap()).value(ChangedKeyKey).toString();
+            if (changed == key)
+                handler(key);
+        });
+}
+
+void QMQuery::didChangeValueForKey(const QString &key) const
+{
+    platform::NotificationCenter::defaultCenter().post(DidChangeValueForKey, this,
+                                                       QVariantMap{{ChangedKeyKey, key}});
 }
 
 void QMQuery::notifyResultsUpdated()

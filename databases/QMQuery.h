@@ -2,11 +2,13 @@
 
 #include "databases/QMSpartanMarkupReader.h"
 
+#include "platform/NotificationCenter.h"
 #include "tools/QMCommandRunnerDelegate.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -14,6 +16,9 @@ class QMCommandRunner;
 class QMDatabase;
 class QMDatabaseEntry;
 class QMQueryDelegate;
+
+// The observable key of a query's hits.
+inline const QString QMQueryHitsKey = QStringLiteral("hits");
 
 // One search of one database through the client script "db.rb": the hits found so far, the
 // counts the script announced, and one run whose standard output feeds a markup reader.
@@ -48,6 +53,11 @@ public:
     void setMaximumHitCount(quint32 count) { m_maxHits = count; }
 
     const Hits &hits() const { return m_hits; }
+    // Told after each change of "hits" (a run's start empties them, each hit read adds one)
+    // and of the subclasses' keys ("querySequence"); several owners watch one query.
+    using KeyObserver = std::function<void(const QString &key)>;
+    [[nodiscard]] platform::ObserverToken observeKey(const void *observer, const QString &key,
+                                                     KeyObserver handler) const;
     bool hasHitCount() const { return m_hasHitCount; }
     // The number of hits the script announced it will deliver.
     virtual quint32 expectedHitCount() const { return m_expectedCount; }
@@ -84,6 +94,7 @@ protected:
     void noteHitCount() { m_hasHitCount = true; }
     void appendHit(std::shared_ptr<QMDatabaseEntry> hit);
     void notifyResultsUpdated();
+    void didChangeValueForKey(const QString &key) const;
 
     // The leading decimal integer of a value; 0 when there is none.
     static qint64 leadingInteger(const QString &value);

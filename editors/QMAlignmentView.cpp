@@ -9,6 +9,7 @@
 #include "platform/ActionDispatcher.h"
 #include "platform/WindowController.h"
 
+#include <QFontDialog>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -117,6 +118,8 @@ void QMAlignmentView::registerActions()
     };
     addActions(this, actions);
     addFindPanelAction(this);
+    platform::Responder::addAction(QStringLiteral("changeFont:"),
+                                   [this](QObject *sender) { changeFont(sender); });
 }
 
 // Array, lock and undo
@@ -178,6 +181,12 @@ double QMAlignmentView::unitsPerPoint() const
 {
     // Print layouts are in points; the screen draws in device-independent pixels.
     return m_printLayout ? 1.0 : logicalDpiY() / 72.0;
+}
+
+void QMAlignmentView::changeFont(QObject *sender)
+{
+    if (auto *panel = qobject_cast<QFontDialog *>(sender))
+        setFont(panel->currentFont());
 }
 
 void QMAlignmentView::setFontMeasure(QMResidueFontMeasure measure)

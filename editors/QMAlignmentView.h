@@ -78,6 +78,8 @@ public:
     void setFont(const QFont &font) { setFont(font, true); }
     // With update, the metrics, wrap and scroll view follow, changed font or not.
     void setFont(const QFont &font, bool update);
+    // The font panel's choice (the sender) becomes the font.
+    void changeFont(QObject *sender);
     QFont littleFont() const { return m_littleFont; }
     bool autoWrap() const { return m_wrap.autoWrap; }
     void setAutoWrap(bool autoWrap);

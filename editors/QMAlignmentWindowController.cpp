@@ -3,6 +3,7 @@
 #include "app/QMAppController.h"
 #include "app/QMPreferencesWindowController.h"
 #include "app/QMSequenceSelector.h"
+#include "editors/QMAlignmentOutlineView.h"
 #include "editors/QMAlignmentView.h"
 #include "editors/QMMoleculeTypePopUp.h"
 #include "editors/QMSequenceUndoRecorder.h"
@@ -119,6 +120,9 @@ void QMAlignmentWindowController::registerInterfaceClasses()
 {
     if (!platform::WidgetFactory::isRegistered(QStringLiteral("QMAlignmentView")))
         platform::WidgetFactory::registerClass<QMAlignmentView>(QStringLiteral("QMAlignmentView"));
+    if (!platform::WidgetFactory::isRegistered(QStringLiteral("QMAlignmentOutlineView")))
+        platform::WidgetFactory::registerClass<QMAlignmentOutlineView>(
+            QStringLiteral("QMAlignmentOutlineView"));
 }
 
 void QMAlignmentWindowController::registerDependentKeys(platform::DependentKeyTable &table)

@@ -56,7 +56,8 @@ public:
     QMAlignmentWindowController();
     ~QMAlignmentWindowController() override;
 
-    // Makes the interface file's own view classes known to the interface loader.
+    // Makes the interface file's own view classes, and the alignment overview of the outline
+    // inspector, known to the interface loader.
     static void registerInterfaceClasses();
 
     // An action that a library beside the editors (the analyses) performs for every alignment

@@ -76,7 +76,7 @@ double rightEnd(const QMSublocation &element)
 
 } // namespace
 
-QMSequenceOutlineView::QMSequenceOutlineView(QWidget *parent) : QMChartView(parent)
+QMSequenceOutlineView::QMSequenceOutlineView(QWidget *parent) : QMOutlineView(parent)
 {
     setMargins({15, 15, 10, 10});
     setXScale(1);
@@ -91,18 +91,6 @@ QMSequenceOutlineView::QMSequenceOutlineView(QWidget *parent) : QMChartView(pare
 }
 
 QMSequenceOutlineView::~QMSequenceOutlineView() = default;
-
-void QMSequenceOutlineView::awakeFromNib()
-{
-    if (isInScrollView())
-        setAutoSizeSettings({2, 1});
-    PrintSettings settings;
-    settings.xPin = settings.yPin = 0;
-    settings.xSource = settings.ySource = 2;
-    settings.xMode = settings.yMode = 3;
-    settings.keepRatio = false;
-    setPrintSettings(settings);
-}
 
 void QMSequenceOutlineView::setSequence(const std::shared_ptr<QMSequence> &sequence)
 {
@@ -134,7 +122,7 @@ void QMSequenceOutlineView::sequenceChanged()
 
 void QMSequenceOutlineView::showEvent(QShowEvent *event)
 {
-    QMChartView::showEvent(event);
+    QMOutlineView::showEvent(event);
     if (m_layoutStale)
         relayout();
 }
@@ -280,68 +268,9 @@ void QMSequenceOutlineView::mousePressEvent(QMouseEvent *event)
                                                                 featureAtPoint(point));
 }
 
-QString QMSequenceOutlineView::labelForIndexWithStep(quint32 index, quint32 step)
+QString QMSequenceOutlineView::emptyRulerText() const
 {
-    if (index == 0)
-        return QStringLiteral("1");
-    const quint64 p = quint64(index) + 1;
-    if (step >= 1000000000)
-        return QStringLiteral("%1G").arg(p / 1000000000);
-    if (step >= 1000000)
-        return QStringLiteral("%1M").arg(p / 1000000);
-    if (step >= 1000)
-        return QStringLiteral("%1k").arg(p / 1000);
-    return QString::number(p);
-}
-
-bool QMSequenceOutlineView::tryStepSizeWithLargestLabelIndex(quint32 step,
-                                                             quint32 largestIndex) const
-{
-    const QFontMetricsF metrics(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return step * xScale() >
-           1.5 * metrics.horizontalAdvance(labelForIndexWithStep(largestIndex, step));
-}
-
-quint32 QMSequenceOutlineView::rulerStep(quint32 largestIndex) const
-{
-    quint32 s = 1;
-    for (int decade = 0; decade < 9; ++decade, s *= 10) {
-        if (tryStepSizeWithLargestLabelIndex(s, largestIndex))
-            return s / 2 > 0 && tryStepSizeWithLargestLabelIndex(s / 2, largestIndex) ? s / 2 : s;
-        for (const quint32 multiple : {2u, 3u}) {
-            if (tryStepSizeWithLargestLabelIndex(multiple * s, largestIndex))
-                return multiple * s;
-        }
-    }
-    return 1000000000;
-}
-
-void QMSequenceOutlineView::drawReference(QPainter &painter)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(8);
-    const QColor color = isDrawingToScreen() ? QColor::fromRgbF(0.9, 0.9, 0.9) : Qt::black;
-    const QFontMetricsF metrics(font);
-    const double baseline = frameSize().height() - margins().top + 1;
-    const auto drawAt = [&](const QString &text, double x) {
-        painter.save();
-        painter.translate(x, baseline);
-        painter.scale(1, -1);
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(QPointF(0, 0), text);
-        painter.restore();
-    };
-    const quint32 l = length();
-    if (l == 0) {
-        drawAt(EmptySequenceText, margins().left);
-        return;
-    }
-    const quint32 step = rulerStep(l);
-    for (quint64 index = step - 1; index < l; index += step) {
-        const QString label = labelForIndexWithStep(quint32(index), step);
-        drawAt(label, viewXForPlotX(double(index)) - metrics.horizontalAdvance(label) / 2);
-    }
+    return EmptySequenceText;
 }
 
 void QMSequenceOutlineView::drawChart(QPainter &painter)

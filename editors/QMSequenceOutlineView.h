@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/QMChartView.h"
+#include "app/QMOutlineView.h"
 #include "model/QMFeature.h"
 #include "platform/IndexSet.h"
 #include "platform/NotificationCenter.h"
@@ -34,7 +34,7 @@ public:
 //
 // The lanes are packed again after the sequence changes, once per burst of changes and
 // only while the view is shown: a hidden view only notes that its layout is stale.
-class QMSequenceOutlineView : public QMChartView
+class QMSequenceOutlineView : public QMOutlineView
 {
     Q_OBJECT
 
@@ -59,8 +59,6 @@ public:
 
     explicit QMSequenceOutlineView(QWidget *parent = nullptr);
     ~QMSequenceOutlineView() override;
-
-    void awakeFromNib() override;
 
     std::shared_ptr<QMSequence> sequence() const { return m_sequence; }
     void setSequence(const std::shared_ptr<QMSequence> &sequence);
@@ -89,14 +87,9 @@ public:
     quint32 baseIndexAtPoint(const QPointF &point) const;
     QMFeaturePtr featureAtPoint(const QPointF &point);
 
-    // The ruler's label of a position for the step: "1" for 0, else the 1-based position in
-    // units (k, M, G) of the step.
-    static QString labelForIndexWithStep(quint32 index, quint32 step);
-    // The ruler's step for the largest index at the x scale.
-    quint32 rulerStep(quint32 largestIndex) const;
-
 protected:
-    void drawReference(QPainter &painter) override;
+    quint32 rulerLength() const override { return length(); }
+    QString emptyRulerText() const override;
     void drawChart(QPainter &painter) override;
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -106,7 +99,6 @@ private:
     void layoutIfStale() const;
     void relayout();
     quint32 length() const;
-    bool tryStepSizeWithLargestLabelIndex(quint32 step, quint32 largestIndex) const;
     void drawStrandArrows(QPainter &painter) const;
     // The label font of one drawing pass, measured once.
     struct LabelStyle

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -686,14 +687,68 @@ bool QMSequenceArray::allSequencesEqualAtPosition(quint32 position) const
 
 quint32 QMSequenceArray::numSequencesEqualAtPosition(quint32 position) const
 {
-    if (position >= longestLength())
-        return 0;
-    std::array<quint32, kCountedCodes> counts{};
-    for (const QMSequencePtr &sequence : m_sequences) {
-        if (sequence->length() > position && isCounted(sequence->bytes()[position]))
-            ++counts[quint8(sequence->bytes()[position])];
+    const QList<quint32> counts = numSequencesEqualInRange({position, 1});
+    return counts.isEmpty() ? 0 : counts.first();
+}
+
+QList<quint32> QMSequenceArray::numSequencesEqualInRange(QMRange range) const
+{
+    const quint64 longest = longestLength();
+    const quint64 start = std::min<quint64>(range.location, longest);
+    const quint64 end = std::min<quint64>(quint64(range.location) + range.length, longest);
+    QList<quint32> best(qsizetype(end - start), 0);
+    quint32 *const most = best.data();
+    // Columns in blocks whose counts stay in the cache while every member adds its residues,
+    // the blocks shared out among a few threads when there are millions of residues.
+    constexpr quint64 BlockColumns = 256;
+    constexpr quint64 ResiduesPerThread = 2'000'000;
+    const quint64 blocks = (end - start + BlockColumns - 1) / BlockColumns;
+    const quint64 residues = (end - start) * quint64(m_sequences.size());
+    const auto threads = qsizetype(std::clamp<quint64>(
+        std::min<quint64>(residues / ResiduesPerThread, std::thread::hardware_concurrency()), 1,
+        std::min<quint64>(blocks, 4)));
+    platform::runInParallel(threads, [&](qsizetype thread) {
+        const quint64 from = start + blocks * quint64(thread) / quint64(threads) * BlockColumns;
+        const quint64 to =
+            std::min(end, start + blocks * quint64(thread + 1) / quint64(threads) * BlockColumns);
+        countEqualResidues(from, to, most + (from - start), BlockColumns);
+    });
+    return best;
+}
+
+void QMSequenceArray::countEqualResidues(quint64 from, quint64 to, quint32 *most,
+                                         quint64 blockColumns) const
+{
+    // Each byte has a slot of counts; bytes that are not counted share the last one, whose
+    // count never takes part in a column's largest.
+    constexpr int Slots = kCountedCodes + 1;
+    static const auto slotAndKeep = [] {
+        std::array<std::pair<quint8, quint32>, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = isCounted(char(c)) ? std::pair{quint8(c), ~0u}
+                                                  : std::pair{quint8(kCountedCodes), 0u};
+        return table;
+    }();
+    std::vector<quint32> counts(size_t(blockColumns * Slots));
+    for (quint64 block = from; block < to; block += blockColumns) {
+        const quint64 blockEnd = std::min(block + blockColumns, to);
+        std::fill(counts.begin(), counts.end(), 0);
+        quint32 *const blockMost = most + (block - from);
+        for (const QMSequencePtr &sequence : m_sequences) {
+            const quint64 memberEnd = std::min<quint64>(blockEnd, sequence->length());
+            if (memberEnd <= block)
+                continue;
+            const auto *residues = reinterpret_cast<const quint8 *>(sequence->bytes()) + block;
+            const size_t n = size_t(memberEnd - block);
+            quint32 *columnCounts = counts.data();
+            // A column's largest count is kept as it grows.
+            for (size_t k = 0; k < n; ++k, columnCounts += Slots) {
+                const auto [slot, keep] = slotAndKeep[residues[k]];
+                const quint32 count = ++columnCounts[slot] & keep;
+                blockMost[k] = std::max(blockMost[k], count);
+            }
+        }
     }
-    return *std::max_element(counts.cbegin(), counts.cend());
 }
 
 bool QMSequenceArray::gapInSequencesAtPosition(quint32 position) const

@@ -114,6 +114,9 @@ public:
     QByteArray consensusSequenceInRange(QMRange range) const;
     bool allSequencesEqualAtPosition(quint32 position) const;
     quint32 numSequencesEqualAtPosition(quint32 position) const;
+    // numSequencesEqualAtPosition of every column of the range clipped to longestLength(),
+    // reading each member's residues in order rather than a column at a time.
+    QList<quint32> numSequencesEqualInRange(QMRange range) const;
     bool gapInSequencesAtPosition(quint32 position) const;
     // Blocks of the given width: a line per member, a match line when there are exactly two
     // members, an empty line after each block. Empty for width 0.
@@ -135,6 +138,8 @@ private:
     void sequenceWillChange(const QMSequence &sequence, const QMSequenceChangePtr &change) override;
     void sequenceDidChange(const QMSequence &sequence, const QMSequenceChangePtr &change) override;
     bool isMoleculeTypeChange(const QMSequenceChange &change) const;
+    // numSequencesEqualInRange's largest counts of the columns from up to to, into most.
+    void countEqualResidues(quint64 from, quint64 to, quint32 *most, quint64 blockColumns) const;
 
     // Around a member's insertion, removal or replacement; the will and the did notification
     // carry the same record.

@@ -362,7 +362,8 @@ TEST_F(QMOutlineInspectorTest, ClickingAFeatureSelectsItInTheSequenceView)
     QMSequenceOutlineView *view = outline->sequenceOutlineView();
     outline->show();
     ASSERT_EQ(view->features().size(), 3);
-    EXPECT_EQ(view->delegate(), static_cast<QMChartDelegate *>(outline));
+    EXPECT_EQ(view->delegate(), static_cast<QMChartDelegate *>(
+                                    static_cast<QMSequenceOutlineViewDelegate *>(outline)));
     // The CDS (5..15) in lane 2 above the axis.
     outline->sequenceOutlineViewMouseDownAtPositionOnFeature(
         view, 7, view->featureAtPoint(view->viewPointForPlotPoint({7, 2})));

@@ -155,10 +155,33 @@ TEST_F(QMSequenceOutlineViewTest, ClicksReportThePositionAndTheFeature)
 
 TEST_F(QMSequenceOutlineViewTest, RulerLabelsAndSteps)
 {
-    EXPECT_EQ(QMSequenceOutlineView::labelForIndexWithStep(0, 1000), QStringLiteral("1"));
-    EXPECT_EQ(QMSequenceOutlineView::labelForIndexWithStep(4, 5), QStringLiteral("5"));
-    EXPECT_EQ(QMSequenceOutlineView::labelForIndexWithStep(1999, 1000), QStringLiteral("2k"));
-    EXPECT_EQ(QMSequenceOutlineView::labelForIndexWithStep(2999999, 1000000), QStringLiteral("3M"));
+    // The outline views share the ruler: 1-based positions in the step's unit.
+    const struct
+    {
+        quint32 index, step;
+        const char *label;
+    } labels[] = {{0, 1000, "1"},           {4, 5, "5"},
+                  {998, 100, "999"},        {999, 1000, "1k"},
+                  {1999, 1000, "2k"},       {2499999, 1000000, "2M"},
+                  {2999999, 1000000, "3M"}, {3999999999u, 1000000000, "4G"}};
+    for (const auto &c : labels)
+        EXPECT_EQ(QMSequenceOutlineView::labelForIndexWithStep(c.index, c.step),
+                  QString::fromLatin1(c.label))
+            << c.index;
+    // Steps are tried 1, 2, 3, then 10 (or 5 when it fits too), 20, 30, 100 (or 50) ...
+    QList<quint32> tried;
+    const auto fitsFrom = [&](quint32 least) {
+        tried.clear();
+        return QMOutlineView::chooseStep([&](quint32 step) {
+            tried.append(step);
+            return step >= least;
+        });
+    };
+    EXPECT_EQ(fitsFrom(25), 30u);
+    EXPECT_EQ(tried, (QList<quint32>{1, 2, 3, 10, 20, 30}));
+    EXPECT_EQ(fitsFrom(4), 5u);
+    EXPECT_EQ(tried, (QList<quint32>{1, 2, 3, 10, 5}));
+    EXPECT_EQ(fitsFrom(UINT32_MAX), 1000000000u);
     const quint32 step = view.rulerStep(100);
     EXPECT_GT(step * view.xScale(), 0);
     EXPECT_TRUE(step == 1 || step % 5 == 0 || step % 2 == 0 || step % 3 == 0);

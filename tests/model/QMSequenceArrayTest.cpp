@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using platform::NotificationCenter;
@@ -366,6 +367,35 @@ TEST(QMSequenceArray, ColumnQueries)
         EXPECT_EQ(array.gapInSequencesAtPosition(column), gaps[column]);
     }
     EXPECT_FALSE(array.allSequencesEqualAtPosition(7));
+}
+
+TEST(QMSequenceArray, EqualCountsOfARangeMatchACountPerColumn)
+{
+    // Members of unequal lengths over several blocks of columns, letter case told apart.
+    quint64 state = 42;
+    QList<QMSequencePtr> members;
+    for (int m = 0; m < 7; ++m) {
+        QByteArray residues(150 + 13 * m, Qt::Uninitialized);
+        for (char &residue : residues) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            residue = "ACGTa- "[(state >> 59) % 7];
+        }
+        members.append(record(residues));
+    }
+    const QMSequenceArray array(members);
+    const QList<quint32> counts = array.numSequencesEqualInRange({10, 1000});
+    ASSERT_EQ(counts.size(), qsizetype(array.longestLength() - 10));
+    for (quint32 column = 10; column < array.longestLength(); ++column) {
+        std::map<char, quint32> tally;
+        quint32 most = 0;
+        for (const QMSequencePtr &member : members) {
+            const char c = column < member->length() ? member->characterAtIndex(column) : '-';
+            if (c != '-' && c != ' ')
+                most = std::max(most, ++tally[c]);
+        }
+        ASSERT_EQ(counts.at(column - 10), most) << column;
+    }
+    EXPECT_TRUE(array.numSequencesEqualInRange({array.longestLength(), 5}).isEmpty());
 }
 
 TEST(QMSequenceArray, Consensus)

@@ -14,12 +14,15 @@
 #include "databases/QMBLASTQueryWindowController.h"
 #include "databases/QMDatabaseListWindowController.h"
 #include "databases/QMDatabaseWindowController.h"
+#include "databases/QMHomologyOutlineView.h"
 #include "databases/QMMRSQueryWindowController.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
+#include "editors/QMPropertiesInspector.h"
 #include "editors/QMSequenceWindowController.h"
 #include "editors/QMTextFinder.h"
+#include "editors/QMViewSettingsInspector.h"
 #include "model/QMSequence.h"
 #include "platform/Bundle.h"
 #include "platform/WidgetFactory.h"
@@ -80,6 +83,8 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("ImageResults"), owner<QMImageResultWindowController>()},
         {QStringLiteral("InspectFeatureTable"), owner<QMFeatureTableInspector>()},
         {QStringLiteral("InspectOutline"), owner<QMOutlineInspector>()},
+        {QStringLiteral("InspectProperties"), owner<QMPropertiesInspector>()},
+        {QStringLiteral("InspectViewSettings"), owner<QMViewSettingsInspector>()},
         {QStringLiteral("MeltingTemperatures"), owner<QMMeltingTemperatureWindowController>()},
         {QStringLiteral("MRSQuery"),
          [] { return QMMRSQueryWindowController::queryWindowController(); }},
@@ -133,6 +138,7 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
     QMTraceWindowController::registerInterfaceClasses();
     QMMoleculeStructureWindowController::registerInterfaceClasses();
     QMResultWindowController::registerInterfaceClasses();
+    QMHomologyOutlineView::registerInterfaceClasses();
     RecordingAlertPresenter alerts;
     const QDir folder(platform::Bundle::mainBundle().resourcePath() +
                       QStringLiteral("/interfaces"));
