@@ -164,6 +164,9 @@ TEST_F(DatabaseDocumentTest, StoppedReindexLeavesTheOldIndexAndAFailedOneExplain
     window.controller->openPanelDidEnd(true, more);
     ASSERT_TRUE(window.save(path));
     ASSERT_EQ(jobs.started.size(), 2);
+    // The replaced package went with the swap.
+    EXPECT_TRUE(
+        QDir(packages.root()).entryList({".Stopping*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     QPushButton *stop = nullptr;
     ASSERT_TRUE(waitFor([&] {
         stop = window.controller->window()->findChild<QPushButton *>("stopButton");
