@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -32,7 +33,16 @@ QString makeStagingFolder(const QString &path)
     return QFile::decodeName(pattern);
 }
 
-// Puts the staged package at the path in one step; what was there ends at the staged path.
+void removeStaged(const QString &staged)
+{
+    const QFileInfo info(staged);
+    if (info.isDir() && !info.isSymLink())
+        QDir(staged).removeRecursively();
+    else
+        QFile::remove(staged);
+}
+
+// Puts the staged package at the path; what was there ends at the staged path.
 bool swapIntoPlace(const QString &staged, const QString &path)
 {
     const QByteArray from = QFile::encodeName(staged);
@@ -40,7 +50,21 @@ bool swapIntoPlace(const QString &staged, const QString &path)
     const QFileInfo target(path);
     if (!target.exists() && !target.isSymLink())
         return ::rename(from.constData(), to.constData()) == 0;
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // A file system without exchanges: the old package steps aside for a moment.
+    const QByteArray aside = from + ".old";
+    if (::rename(to.constData(), aside.constData()) != 0)
+        return false;
+    if (::rename(from.constData(), to.constData()) != 0) {
+        ::rename(aside.constData(), to.constData());
+        return false;
+    }
+    if (::rename(aside.constData(), from.constData()) != 0)
+        removeStaged(QFile::decodeName(aside));
+    return true;
 }
 
 bool failToCreate(platform::Error *error)
@@ -49,15 +73,6 @@ bool failToCreate(platform::Error *error)
         *error = platform::Error::tarmeloError(
             QStringLiteral("Couldn't create the directory structure of the database package."));
     return false;
-}
-
-void removeStaged(const QString &staged)
-{
-    const QFileInfo info(staged);
-    if (info.isDir() && !info.isSymLink())
-        QDir(staged).removeRecursively();
-    else
-        QFile::remove(staged);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(DatabaseDocumentTest, NewDatabaseFromEMBLFilesIsSavedIndexedReopenedAndQu
     EXPECT_TRUE(jobs.statuses.contains("Created full text index."));
     EXPECT_TRUE(jobs.statuses.contains("Created index for key ID."));
     EXPECT_EQ(jobs.statuses.last(), "Created ID table.");
-    EXPECT_TRUE(alerts.records.size() == 1);
+    EXPECT_EQ(alerts.records.size(), 1);
 
     if (QMDatabaseManager *manager = QMDatabaseManager::sharedInstance()) {
         QStringList listed;
@@ -137,8 +137,7 @@ TEST_F(DatabaseDocumentTest, NewDatabaseFromEMBLFilesIsSavedIndexedReopenedAndQu
     EXPECT_EQ(again.controller->tableViewObjectValue("name", 1).toString(), "vrt.dat");
 
     EXPECT_TRUE(queryPackage(path, "de:rhodopsin").contains("Z46957"));
-    EXPECT_TRUE(queryPackage(path, "de:rhodopsin").size() >= 1);
-    EXPECT_TRUE(QFileInfo::exists(path + "/data/database.nsq"));
+    EXPECT_EQ(blastPackage(path, EmblTestFolder + "rod.dat", "Z46957").value(0), "Z46957");
 }
 
 TEST_F(DatabaseDocumentTest, StoppedReindexLeavesTheOldIndexAndAFailedOneExplainsItself)
@@ -164,6 +163,9 @@ TEST_F(DatabaseDocumentTest, StoppedReindexLeavesTheOldIndexAndAFailedOneExplain
     window.controller->openPanelDidEnd(true, more);
     ASSERT_TRUE(window.save(path));
     ASSERT_EQ(jobs.started.size(), 2);
+    // The replaced package went with the swap.
+    EXPECT_TRUE(
+        QDir(packages.root()).entryList({".Stopping*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     QPushButton *stop = nullptr;
     ASSERT_TRUE(waitFor([&] {
         stop = window.controller->window()->findChild<QPushButton *>("stopButton");

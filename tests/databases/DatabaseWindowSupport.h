@@ -7,9 +7,11 @@
 #include "databases/QMDatabaseManager.h"
 #include "databases/QMDatabaseWindowController.h"
 #include "databases/QMMRSIndexJob.h"
+#include "databases/QMBLASTQuery.h"
 #include "databases/QMMRSQuery.h"
 #include "databases/QMNativeDatabaseEditor.h"
 #include "databases/QMNativeDatabaseIndexJob.h"
+#include "model/QMSequence.h"
 #include "platform/DocumentController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
@@ -121,6 +123,30 @@ inline QStringList queryPackage(const QString &package, const QString &text)
     waitFor([&] { return !query.isRunning(); });
     QStringList identifiers;
     for (const auto &hit : query.hits())
+        identifiers.append(hit->identifier());
+    return identifiers;
+}
+
+// The identifiers of the hits of a BLAST search of the package with the entry of a flat file.
+inline QStringList blastPackage(const QString &package, const QString &flatFile,
+                                const QString &identifier)
+{
+    QFile file(flatFile);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    const qsizetype start = text.indexOf("ID   " + identifier.toLatin1());
+    const qsizetype end = text.indexOf("\n//\n", start);
+    const QMSequencePtr entry =
+        start < 0 || end < 0 ? nullptr
+                             : QMSequence::withData(text.mid(start, end + 4 - start), "embl");
+    if (!entry)
+        return {};
+    auto database = QMNativeDatabase::databaseWithPackage(*platform::FileAlias::withPath(package));
+    const auto query = database->homologyQueryWithSequence(entry, "blastn");
+    query->start();
+    waitFor([&] { return !query->isRunning(); });
+    QStringList identifiers;
+    for (const auto &hit : query->hits())
         identifiers.append(hit->identifier());
     return identifiers;
 }
