@@ -132,10 +132,11 @@ module DatabaseClient
     def blast(query_path)
       out_read, out_write = IO.pipe
       err_read, err_write = IO.pipe
-      pid = Process.spawn(@program, '-db', @name, '-query', query_path, '-outfmt', "6 #{FIELDS}",
-                          '-max_target_seqs', BLAST_HIT_LIMIT.to_s,
-                          chdir: @folder, in: File::NULL, out: out_write, err: err_write)
-      DatabaseClient.child = pid
+      pid = DatabaseClient.spawn_child(@program, '-db', @name, '-query', query_path,
+                                       '-outfmt', "6 #{FIELDS}",
+                                       '-max_target_seqs', BLAST_HIT_LIMIT.to_s,
+                                       chdir: @folder, in: File::NULL, out: out_write,
+                                       err: err_write)
       [out_write, err_write].each(&:close)
       error = Thread.new { err_read.read }
       output = out_read.read

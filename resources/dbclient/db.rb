@@ -166,6 +166,25 @@ module DatabaseClient
 
   class << self
     attr_accessor :child
+
+    # Starts a program that the TERM signal ends with the script. A signal that arrives
+    # while the program starts, before its pid is known, is acted on once it is.
+    def spawn_child(*command, **options)
+      @spawning = true
+      self.child = Process.spawn(*command, **options)
+      @spawning = false
+      terminate if @terminating
+      child
+    end
+
+    def terminate
+      if @spawning
+        @terminating = true
+        return
+      end
+      Process.kill('TERM', child) if child
+      exit(143)
+    end
   end
 
   def self.run(argv)
@@ -215,10 +234,7 @@ module DatabaseClient
 end
 
 # Ends a running BLAST program with the script; the exit still removes the query file.
-Signal.trap('TERM') do
-  Process.kill('TERM', DatabaseClient.child) if DatabaseClient.child
-  exit(143)
-end
+Signal.trap('TERM') { DatabaseClient.terminate }
 $stdout.binmode
 begin
   DatabaseClient.run(ARGV)
