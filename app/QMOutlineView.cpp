@@ -9,8 +9,11 @@ QMOutlineView::QMOutlineView(QWidget *parent) : QMChartView(parent) {}
 void QMOutlineView::awakeFromNib()
 {
     QMChartView::awakeFromNib();
-    if (isInScrollView())
-        setAutoSizeSettings({2, 1});
+    if (!isInScrollView())
+        return;
+    // The width follows the panel's as it is resized; the height fills the panel.
+    setAutoresizingMask(WidthSizable);
+    setAutoSizeSettings({2, 1});
 }
 
 QString QMOutlineView::labelForIndexWithStep(quint32 index, quint32 step)

@@ -92,13 +92,7 @@ QString scopeUnlessAny(const QString &scope)
 
 QMFeatureTableInspector *QMFeatureTableInspector::sharedInstance()
 {
-    static QMFeatureTableInspector *inspector = [] {
-        auto *made = new QMFeatureTableInspector;
-        made->init();
-        QMInspectorManager::sharedInstance().addInspector(made);
-        return made;
-    }();
-    return inspector;
+    return QMInspectorManager::sharedInspector<QMFeatureTableInspector>();
 }
 
 QMFeatureTableInspector::QMFeatureTableInspector() : m_featuresModel(new QMFeatureTableModel(this))

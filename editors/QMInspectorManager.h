@@ -16,6 +16,17 @@ class QMInspectorManager : public QObject
 
 public:
     static QMInspectorManager &sharedInstance();
+    // The one inspector of the class, made and registered at the first call.
+    template <typename Inspector> static Inspector *sharedInspector()
+    {
+        static Inspector *const inspector = [] {
+            auto *made = new Inspector;
+            made->init();
+            sharedInstance().addInspector(made);
+            return made;
+        }();
+        return inspector;
+    }
 
     // Appends the inspector (moving it to the end when listed) and hands it the current
     // inspectable.

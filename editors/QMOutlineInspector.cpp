@@ -23,13 +23,7 @@ constexpr QSize UnknownContentSize(200, 50);
 
 QMOutlineInspector *QMOutlineInspector::sharedInstance()
 {
-    static QMOutlineInspector *inspector = [] {
-        auto *made = new QMOutlineInspector;
-        made->init();
-        QMInspectorManager::sharedInstance().addInspector(made);
-        return made;
-    }();
-    return inspector;
+    return QMInspectorManager::sharedInspector<QMOutlineInspector>();
 }
 
 QMOutlineInspector::QMOutlineInspector()

@@ -58,13 +58,7 @@ bool isReadOnly(const QWidget *field)
 
 QMPropertiesInspector *QMPropertiesInspector::sharedInstance()
 {
-    static QMPropertiesInspector *inspector = [] {
-        auto *made = new QMPropertiesInspector;
-        made->init();
-        QMInspectorManager::sharedInstance().addInspector(made);
-        return made;
-    }();
-    return inspector;
+    return QMInspectorManager::sharedInspector<QMPropertiesInspector>();
 }
 
 QMPropertiesInspector::QMPropertiesInspector()

@@ -123,13 +123,7 @@ QString fontDescription(const QFont &font)
 
 QMViewSettingsInspector *QMViewSettingsInspector::sharedInstance()
 {
-    static QMViewSettingsInspector *inspector = [] {
-        auto *made = new QMViewSettingsInspector;
-        made->init();
-        QMInspectorManager::sharedInstance().addInspector(made);
-        return made;
-    }();
-    return inspector;
+    return QMInspectorManager::sharedInspector<QMViewSettingsInspector>();
 }
 
 QMViewSettingsInspector::QMViewSettingsInspector()
