@@ -376,6 +376,7 @@ TEST(MainMenu, EveryDocumentWindowGetsItsOwnMainMenu)
     EXPECT_TRUE(actions.contains(QStringLiteral("saveDocumentTo:")));
     EXPECT_TRUE(actions.contains(QStringLiteral("print:")));
     EXPECT_TRUE(actions.contains(QStringLiteral("newMultiSequenceDocument:")));
+    EXPECT_TRUE(actions.contains(QStringLiteral("newDatabaseDocument:")));
     EXPECT_TRUE(actions.contains(QStringLiteral("openSequences:")));
 }
 
