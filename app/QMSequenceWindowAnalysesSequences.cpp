@@ -30,7 +30,7 @@ namespace {
 void replaceInWindow(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
                      const QMSequence &result)
 {
-    const QMSequencePtr shown = controller.editedObject().as<QMSequence>();
+    const QMSequencePtr shown = controller.sequence();
     if (!shown)
         return;
     const QByteArray residues = result.dataWithCharactersInRange({0, result.length()});
@@ -243,7 +243,7 @@ void backTranslate(QMSequenceWindowController &controller, QObject *sender)
 
 void translationFromFeatureTable(QMSequenceWindowController &controller, QObject *)
 {
-    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
+    const QMSequencePtr sequence = controller.sequence();
     if (!sequence ||
         !acceptsMoleculeType(controller, QStringLiteral("sequenceTranslationFromFeatureTable:")))
         return;

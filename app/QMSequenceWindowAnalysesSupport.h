@@ -40,6 +40,8 @@ struct Command
     QString rangeEndField;
     // False runs the program before the call returns, without the progress sheet.
     bool showStatus = true;
+    // False: a sender of tag 1 shows the sheet too, the command having no built-in values.
+    bool runsAtOnceWithTag1 = true;
     Setup setup;
     Ended ended;
     // The help pages of the sheet's Help button.

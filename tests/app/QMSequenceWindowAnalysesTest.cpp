@@ -7,6 +7,7 @@
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceCommandSheet.h"
+#include "app/QMSequenceWindowCommands.h"
 #include "editors/AppEnvironment.h"
 #include "editors/QMSequenceWindowController.h"
 #include "platform/ActionDispatcher.h"
@@ -98,7 +99,11 @@ QByteArray residues(const QMSequence &sequence)
 class QMSequenceWindowAnalysesTest : public testing::Test
 {
 protected:
-    void SetUp() override { QMSequenceWindowAnalyses::registerCommands(); }
+    void SetUp() override
+    {
+        QMSequenceWindowAnalyses::registerCommands();
+        QMSequenceWindowCommands::registerCommands();
+    }
     void TearDown() override
     {
         for (platform::WindowController *controller :
@@ -643,6 +648,8 @@ TEST_F(QMSequenceWindowAnalysesTest, HelpOpensTheManualsOfTheSheetsPrograms)
         {"sequenceFindInvertedRepeats:", "SequenceInvertedRepeats", {"palindrome"}},
         {"sequenceReverseAndComplement:", "SequenceReverseAndComplement", {"revseq"}},
         {"sequenceFindPrimers:", "SequencePrimers", {"eprimer3"}},
+        {"sequenceFindPattern:", "SequencePatternSearch", {"fuzznuc"}},
+        {"sequenceSelectRange:", "SequenceSelectRange", {"seqret"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
