@@ -149,25 +149,6 @@ void presentResult(QMSequenceWindowController &controller, const QMSequenceAnaly
     analysesOf(controller).presentResultWindow(std::move(window));
 }
 
-QString expandTilde(const QString &path)
-{
-    if (path == u"~")
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
-QString abbreviateTilde(const QString &path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
-
 void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
                     const QString &fileName, const QString &nameFilter, QObject *context,
                     std::function<void(const QString &path)> chosen)

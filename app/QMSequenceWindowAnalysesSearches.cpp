@@ -7,6 +7,7 @@
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
+#include "model/QMStringAdditions.h"
 #include "platform/ActionDispatcher.h"
 
 #include <QFileInfo>
@@ -78,11 +79,13 @@ void browseForLibraryFile(QMSequenceCommandSheet &sheet, QObject *sender)
     QLineEdit *field = fieldName.isNull() ? nullptr : sheet.field(fieldName);
     if (!field)
         return;
-    const QFileInfo current(expandTilde(field->text()));
+    const QFileInfo current(QMStringAdditions::stringByExpandingTildeInPath(field->text()));
     const bool located = !field->text().isEmpty();
-    beginOpenPanel(sheet, located ? current.absolutePath() : QString(),
-                   located ? current.fileName() : QString(), QString(), field,
-                   [field](const QString &chosen) { field->setText(abbreviateTilde(chosen)); });
+    beginOpenPanel(
+        sheet, located ? current.absolutePath() : QString(),
+        located ? current.fileName() : QString(), QString(), field, [field](const QString &chosen) {
+            field->setText(QMStringAdditions::stringByAbbreviatingWithTildeInPath(chosen));
+        });
 }
 
 QMSequenceAnalyzer::EPrimer3Parameters primerParameters(const QMSequenceCommandSheet &sheet)

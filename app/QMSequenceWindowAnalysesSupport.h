@@ -69,9 +69,6 @@ void showFailure(QMSequenceWindowController &controller, const QMSequenceAnalyze
 // application controller and shown; with a connection it selects in the window's view.
 void presentResult(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
                    std::unique_ptr<QMResultWindowController> window, bool connectView);
-// Paths as the sheets' file fields show them, with the home folder as "~".
-QString expandTilde(const QString &path);
-QString abbreviateTilde(const QString &path);
 // An open panel for one existing file ("Choose") as a sheet on the parameter sheet, starting
 // in the folder (none: the panel's own) at the file name; chosen gets the path. It goes
 // with the context.

@@ -131,13 +131,7 @@ protected:
     {
         sequence = made;
         document = QMSequenceDocument::withEditedObject(sequence);
-        platform::DocumentController::sharedDocumentController().addDocument(document);
-        document->makeWindowControllers();
-        auto *controller =
-            qobject_cast<QMSequenceWindowController *>(document->mainWindowController());
-        if (controller)
-            controller->window()->show();
-        return controller;
+        return showWindowOfDocument<QMSequenceWindowController>(document);
     }
     QMSequenceWindowController *openDNA(const QByteArray &residues)
     {
@@ -210,14 +204,7 @@ protected:
         ADD_FAILURE() << "no item with tag " << tag;
     }
 
-    std::string lastAlert() const
-    {
-        return alerts.records.isEmpty()
-                   ? std::string()
-                   : (alerts.records.last().alert.messageText + QStringLiteral(": ") +
-                      alerts.records.last().alert.informativeText)
-                         .toStdString();
-    }
+    std::string lastAlert() const { return alerts.lastAlertText(); }
 
     QObject items;
     QMSequencePtr sequence;
