@@ -84,13 +84,6 @@ QChar matrixCode(const QComboBox *popUp)
     return title.isEmpty() ? QChar() : title.front();
 }
 
-QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer)
-{
-    if (analyzer->error() && !analyzer->error()->domain.isEmpty())
-        return QFileInfo(analyzer->error()->domain).fileName();
-    return QFileInfo(analyzer->commandRunner()->commandPath()).fileName();
-}
-
 QString programPath(const QString &name)
 {
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
@@ -454,7 +447,7 @@ QMSequenceArrayPtr QMAlignmentWindowAnalyses::resultSequences(const QMSequenceAn
         analyzer->wasSuccessful() ? analyzer->result().value<QMSequenceArrayPtr>() : nullptr;
     // A run whose output gave no sequences failed too, whatever its exit status.
     if (!result || result->isEmpty()) {
-        failed(analyzer, title, message.arg(failedProgramName(analyzer)));
+        failed(analyzer, title, message.arg(analyzer->failedProgramName()));
         return nullptr;
     }
     if (const QMSequenceArrayPtr shown = members())

@@ -3,6 +3,7 @@
 #include "analysis/QMConnectedSequenceView.h"
 #include "analysis/QMDocumentWindowAnalyses.h"
 #include "analysis/QMResultWindowController.h"
+#include "analysis/QMTableResultsWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
@@ -98,11 +99,6 @@ QString programPath(const QString &name)
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
 }
 
-QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer)
-{
-    return analyzer->error() ? QFileInfo(analyzer->error()->domain).fileName() : QString();
-}
-
 QMDocumentWindowAnalyses &analysesOf(QMSequenceWindowController &controller)
 {
     return QMDocumentWindowAnalyses::forWindowController(controller);
@@ -167,6 +163,31 @@ void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
     panel->setWindowModality(Qt::WindowModal);
     QObject::connect(panel, &QFileDialog::fileSelected, context, std::move(chosen));
     panel->open();
+}
+
+Ended resultWindowOrFailure(const QString &failureTitle, const QString &failureMessage,
+                            bool connectView, ResultWindowMaker makeWindow)
+{
+    return [=](QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer) {
+        if (!analyzer->wasSuccessful()) {
+            const QString message = failureMessage.contains(QLatin1String("%1"))
+                                        ? failureMessage.arg(analyzer->failedProgramName())
+                                        : failureMessage;
+            showFailure(controller, analyzer, failureTitle, message);
+            return;
+        }
+        presentResult(controller, analyzer, makeWindow(*analyzer), connectView);
+    };
+}
+
+ResultWindowMaker tableResultWindow(QMTableType type)
+{
+    return [type](const QMSequenceAnalyzer &analyzer) {
+        auto window = QMTableResultsWindowController::withTableType(type);
+        if (window)
+            window->setTable(analyzer.result().value<QMTable>());
+        return std::unique_ptr<QMResultWindowController>(std::move(window));
+    };
 }
 
 QList<QMSequencePtr> resultSequences(const QMSequenceAnalyzerPtr &analyzer)

@@ -58,22 +58,6 @@ void endSelectRangeSheet(QMSequenceWindowController &controller, QMSequenceComma
 
 // Pattern search
 
-void patternSearchEnded(QMSequenceWindowController &controller,
-                        const QMSequenceAnalyzerPtr &analyzer)
-{
-    if (!analyzer->wasSuccessful()) {
-        showFailure(controller, analyzer, QStringLiteral("Pattern search failed"),
-                    QStringLiteral("The sequence pattern search failed to complete using the "
-                                   "EMBOSS command fuzznuc or fuzzpro."));
-        return;
-    }
-    auto window = QMTableResultsWindowController::withTableType(QMPatternSearchTable);
-    if (!window)
-        return;
-    window->setTable(analyzer->result().value<QMTable>());
-    presentResult(controller, analyzer, std::move(window), true);
-}
-
 void setupPatternSearch(QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet &sheet)
 {
     const QString pattern = sheet.text(QStringLiteral("patsearchPatternField"));
@@ -151,7 +135,11 @@ void sequenceFindPattern(QMSequenceWindowController &controller, QObject *sender
         if (sheet)
             setupPatternSearch(analyzer, *sheet);
     };
-    command.ended = patternSearchEnded;
+    command.ended = resultWindowOrFailure(
+        QStringLiteral("Pattern search failed"),
+        QStringLiteral("The sequence pattern search failed to complete using the EMBOSS command "
+                       "fuzznuc or fuzzpro."),
+        true, tableResultWindow(QMPatternSearchTable));
     command.helpPages = [program](const QMSequenceCommandSheet &) { return QStringList{program}; };
     command.prepareSheet = [](QMSequenceWindowController &window, QMSequenceCommandSheet &sheet) {
         sheet.button(QStringLiteral("patsearchComplementButton"))
