@@ -10,18 +10,15 @@
 #include "editors/QMAlignmentWindowController.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/UndoManager.h"
-#include "tools/QMCommandRunner.h"
 #include "tools/QMQuarrowController.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QStackedWidget>
 
 #include <algorithm>
