@@ -46,30 +46,32 @@ void QMDocumentWindowAnalyses::showMissingCommandError(const QString &path)
 {
     const QFileInfo info(path);
     const QString app = QMAppController::appName();
-    platform::Alert alert;
-    alert.messageText = QStringLiteral("Command not found");
-    alert.informativeText =
+    showAlertSheet(
+        QStringLiteral("Command not found"),
         QStringLiteral("The operation could not be performed because %1 was unable to locate "
                        "the required program '%2' in the directory '%3'.\n\nPlease make sure "
                        "that the Quarrow package is installed and that the Quarrow Paths are "
                        "correctly configured in the %4 Preferences. More information is "
                        "available from the Help menu in the %5 FAQ.")
-            .arg(app, info.fileName(), info.path(), app, app);
-    alert.buttonTitles = {QStringLiteral("OK")};
-    platform::AlertPresenter::current().beginSheet(alert, window(), [](int) {});
+            .arg(app, info.fileName(), info.path(), app, app));
 }
 
 void QMDocumentWindowAnalyses::showAnalysisError(const std::optional<platform::Error> &error,
                                                  const QString &title, const QString &message)
 {
+    if (!error || error->description.isEmpty()) {
+        showAlertSheet(title, message);
+        return;
+    }
+    showAlertSheet(title, QStringLiteral("%1\n\nThe following error description was given:\n%2")
+                              .arg(message, error->description));
+}
+
+void QMDocumentWindowAnalyses::showAlertSheet(const QString &title, const QString &text)
+{
     platform::Alert alert;
     alert.messageText = title;
-    alert.informativeText = message;
-    if (error && !error->description.isEmpty()) {
-        alert.informativeText =
-            QStringLiteral("%1\n\nThe following error description was given:\n%2")
-                .arg(message, error->description);
-    }
+    alert.informativeText = text;
     alert.buttonTitles = {QStringLiteral("OK")};
     platform::AlertPresenter::current().beginSheet(alert, window(), [](int) {});
 }

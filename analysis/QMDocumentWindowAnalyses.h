@@ -33,6 +33,8 @@ public:
     static QMDocumentWindowAnalyses &forWindowController(QMDocumentWindowController &controller);
     ~QMDocumentWindowAnalyses() override;
 
+    // A sheet on the document window with the title, the text and an OK button.
+    void showAlertSheet(const QString &title, const QString &text);
     // True for an executable file; otherwise shows the missing-program sheet.
     bool verifyCommandExistence(const QString &path);
     void showMissingCommandError(const QString &path);

@@ -236,6 +236,13 @@ QMSequenceAnalyzer::EMBOSSVersion QMSequenceAnalyzer::embossVersion()
 
 // Running
 
+QString QMSequenceAnalyzer::failedProgramName() const
+{
+    if (m_error && !m_error->domain.isEmpty())
+        return QFileInfo(m_error->domain).fileName();
+    return m_commandRunner ? QFileInfo(m_commandRunner->commandPath()).fileName() : QString();
+}
+
 bool QMSequenceAnalyzer::run()
 {
     if (m_running)

@@ -163,6 +163,9 @@ public:
     QVariant result() const { return m_result; }
     std::optional<QByteArray> rawOutput() const { return m_rawOutput; }
     std::optional<platform::Error> error() const { return m_error; }
+    // The file name of the program that failed: the error's domain is its path; without one,
+    // the program the runner carries.
+    QString failedProgramName() const;
     // False while running.
     bool wasSuccessful() const { return !m_running && m_wasSuccessful; }
     bool isRunning() const { return m_running; }

@@ -5,23 +5,20 @@
 #include "analysis/QMPlotImage.h"
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
+#include "app/QMParameterSheet.h"
 #include "editors/QMAlignmentView.h"
 #include "editors/QMAlignmentWindowController.h"
 #include "platform/ActionDispatcher.h"
-#include "platform/AlertPresenter.h"
 #include "platform/UndoManager.h"
-#include "tools/QMCommandRunner.h"
 #include "tools/QMQuarrowController.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -51,37 +48,18 @@ int tagOf(const QObject *object)
 // The tag of the checked cell of a group of radio buttons; -1 for none.
 int selectedCellTag(const QGroupBox *matrix)
 {
-    for (const QRadioButton *cell : matrix->findChildren<QRadioButton *>()) {
-        if (cell->isChecked())
-            return tagOf(cell);
-    }
-    return -1;
+    return QMParameterSheet::selectedCellTag(matrix).value_or(-1);
 }
 
-void selectCellWithTag(QGroupBox *matrix, int tag)
-{
-    for (QRadioButton *cell : matrix->findChildren<QRadioButton *>()) {
-        if (tagOf(cell) == tag)
-            cell->setChecked(true);
-    }
-}
-
-// A pop-up item's tag rides on its data; items without one count by position.
-int selectedItemTag(const QComboBox *popUp)
-{
-    const QVariant data = popUp->currentData();
-    return data.isValid() ? data.toInt() : popUp->currentIndex();
-}
-
-// Fields read like numbers typed by hand: what does not read is 0, integers are truncated.
+// Fields read like numbers typed by hand: their leading number, integers truncated.
 float floatValue(const QLineEdit *field)
 {
-    return field->text().trimmed().toFloat();
+    return float(QMParameterSheet::numericValue(field->text()));
 }
 
 quint32 unsignedValue(const QLineEdit *field)
 {
-    return quint32(std::max(0.0, field->text().trimmed().toDouble()));
+    return quint32(std::max(0.0, QMParameterSheet::numericValue(field->text())));
 }
 
 void setValue(QLineEdit *field, double value)
@@ -103,25 +81,9 @@ QChar matrixCode(const QComboBox *popUp)
     return title.isEmpty() ? QChar() : title.front();
 }
 
-QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer)
-{
-    if (analyzer->error() && !analyzer->error()->domain.isEmpty())
-        return QFileInfo(analyzer->error()->domain).fileName();
-    return QFileInfo(analyzer->commandRunner()->commandPath()).fileName();
-}
-
 QString programPath(const QString &name)
 {
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
-}
-
-void showAlert(QWidget *window, const QString &message, const QString &information)
-{
-    platform::Alert alert;
-    alert.messageText = message;
-    alert.informativeText = information;
-    alert.buttonTitles = {QStringLiteral("OK")};
-    platform::AlertPresenter::current().beginSheet(alert, window, [](int) {});
 }
 
 } // namespace
@@ -245,19 +207,21 @@ bool QMAlignmentWindowAnalyses::verifySequences()
 
 void QMAlignmentWindowAnalyses::showEmptySequencesError()
 {
-    showAlert(window(), QStringLiteral("The sequences are empty"),
-              QStringLiteral("The operation could not be performed because the current window "
-                             "contains an empty alignment."));
+    QMDocumentWindowAnalyses::forWindowController(m_controller)
+        .showAlertSheet(QStringLiteral("The sequences are empty"),
+                        QStringLiteral("The operation could not be performed because the current "
+                                       "window contains an empty alignment."));
 }
 
 void QMAlignmentWindowAnalyses::showUnknownTypeError()
 {
-    showAlert(
-        window(), QStringLiteral("Molecule type unknown"),
-        QStringLiteral("The operation could not be performed because %1 doesn't know the "
-                       "molecule type of the sequences. Please select one from the popup menu "
-                       "in the top left of the window.")
-            .arg(QMAppController::appName()));
+    QMDocumentWindowAnalyses::forWindowController(m_controller)
+        .showAlertSheet(
+            QStringLiteral("Molecule type unknown"),
+            QStringLiteral("The operation could not be performed because %1 doesn't know the "
+                           "molecule type of the sequences. Please select one from the popup menu "
+                           "in the top left of the window.")
+                .arg(QMAppController::appName()));
 }
 
 QString QMAlignmentWindowAnalyses::verifyPrograms(const QStringList &programs)
@@ -305,13 +269,8 @@ bool QMAlignmentWindowAnalyses::loadSheet(Sheet sheet, QPointer<QDialog> &panel)
         {Sheet::Polydot, QStringLiteral("AlignmentPolydot")},
     };
     m_loading = sheet;
-    QList<QObject *> objects;
-    if (!QMAppController::loadNibNamed(names.value(sheet), this, &objects))
+    if (!QMParameterSheet::loadPanel(names.value(sheet), this, panel))
         return false;
-    if (!panel || objects != QList<QObject *>{panel.data()}) {
-        qDeleteAll(objects);
-        return false;
-    }
     // Kept for the window's life.
     panel->setParent(window(), panel->windowFlags() | Qt::Sheet);
     return true;
@@ -364,13 +323,6 @@ void QMAlignmentWindowAnalyses::connectOutlets(platform::OutletBinder &outlets)
         outlets.bind(m_multi.kalignEndGapExtension, QStringLiteral("kalignEndGapExtensionPenalty"));
         outlets.bind(m_multi.muscleMaxIterations, QStringLiteral("muscleMaxIterations"));
         outlets.bind(m_multi.muscleFindDiagonals, QStringLiteral("muscleFindDiagonals"));
-        if (m_multi.algorithm && m_multi.pwfScoreType) {
-            for (int item = 0; item < m_multi.algorithm->count(); ++item)
-                m_multi.algorithm->setItemData(item, item);
-            // Percentage first, then absolute scores.
-            for (int item = 0; item < m_multi.pwfScoreType->count(); ++item)
-                m_multi.pwfScoreType->setItemData(item, item == 0 ? PercentageScoreTag : 0);
-        }
         break;
     }
     case Sheet::LocalAlign:
@@ -428,8 +380,7 @@ void QMAlignmentWindowAnalyses::bindPairwise(platform::OutletBinder &outlets, Pa
 
 void QMAlignmentWindowAnalyses::beginSheet(QDialog *panel)
 {
-    panel->setWindowModality(Qt::WindowModal);
-    panel->open();
+    QMParameterSheet::presentPanel(panel, window());
 }
 
 bool QMAlignmentWindowAnalyses::endSheet(QDialog *panel, QObject *sender)
@@ -462,8 +413,7 @@ void QMAlignmentWindowAnalyses::showHelp(QObject *sender)
         return;
     }
     if (!program.isEmpty())
-        if (QMAppController *app = QMAppController::sharedAppController())
-            app->showHelpForEMBOSSCommand(program);
+        QMParameterSheet::showHelpPages({program});
 }
 
 // Running
@@ -494,7 +444,7 @@ QMSequenceArrayPtr QMAlignmentWindowAnalyses::resultSequences(const QMSequenceAn
         analyzer->wasSuccessful() ? analyzer->result().value<QMSequenceArrayPtr>() : nullptr;
     // A run whose output gave no sequences failed too, whatever its exit status.
     if (!result || result->isEmpty()) {
-        failed(analyzer, title, message.arg(failedProgramName(analyzer)));
+        failed(analyzer, title, message.arg(analyzer->failedProgramName()));
         return nullptr;
     }
     if (const QMSequenceArrayPtr shown = members())
@@ -559,11 +509,13 @@ void QMAlignmentWindowAnalyses::alignmentAlignMulti(QObject *sender)
         return;
     const QStringList repeated = sequenceNamesThatAreNotUnique(*members());
     if (!repeated.isEmpty()) {
-        showAlert(window(), QStringLiteral("Sequence names are not unique"),
-                  QStringLiteral("Sequences cannot be aligned with ClustalW if they have the same "
-                                 "name. The following names occur more than once in the alignment: "
-                                 "%1.")
-                      .arg(repeated.join(QStringLiteral(", "))));
+        QMDocumentWindowAnalyses::forWindowController(m_controller)
+            .showAlertSheet(
+                QStringLiteral("Sequence names are not unique"),
+                QStringLiteral("Sequences cannot be aligned with ClustalW if they have the same "
+                               "name. The following names occur more than once in the alignment: "
+                               "%1.")
+                    .arg(repeated.join(QStringLiteral(", "))));
         return;
     }
     if (tagOf(sender) == 1) {
@@ -595,7 +547,7 @@ void QMAlignmentWindowAnalyses::presetMultiAlignSheet()
                 m_multi.panel->findChild<QWidget *>(popUp->objectName() + QStringLiteral("Label")))
             label->setVisible(popUp->isVisibleTo(m_multi.panel));
     }
-    selectCellWithTag(m_multi.clustalPairwiseAlgorithm, 0);
+    QMParameterSheet::selectCellWithTag(m_multi.clustalPairwiseAlgorithm, 0);
     m_multi.pwsDNAMatrix->setCurrentIndex(0);
     m_multi.pwsProteinMatrix->setCurrentIndex(0);
     setValue(m_multi.pwsGapOpening, 10.0);
@@ -618,7 +570,7 @@ void QMAlignmentWindowAnalyses::changeMultipleAlignmentAlgorithm(QObject *)
 {
     if (!m_multi.panel)
         return;
-    const int algorithm = selectedItemTag(m_multi.algorithm);
+    const int algorithm = QMParameterSheet::selectedItemTag(m_multi.algorithm);
     QWidget *view = algorithm == AlgorithmKalign    ? m_multi.kalignParametersView
                     : algorithm == AlgorithmMUSCLE  ? m_multi.muscleParametersView
                     : algorithm == AlgorithmTCoffee ? m_multi.tcoffeeParametersView
@@ -657,7 +609,7 @@ void QMAlignmentWindowAnalyses::endMultiAlignSheet(QObject *sender)
         return;
     const QMSequenceAnalyzerPtr analyzer = QMSequenceAnalyzer::analyzerWithSequences(members());
     analyzer->setExtraInfo(QVariantMap{{OpenInNewWindowKey, m_multi.openInNewWindow->isChecked()}});
-    switch (selectedItemTag(m_multi.algorithm)) {
+    switch (QMParameterSheet::selectedItemTag(m_multi.algorithm)) {
     case AlgorithmKalign:
         analyzer->setupKalignWithGapOpenPenalty(
             floatValue(m_multi.kalignGapOpening), floatValue(m_multi.kalignGapExtension),
@@ -693,7 +645,7 @@ void QMAlignmentWindowAnalyses::setupEmmaFromSheet(QMSequenceAnalyzer &analyzer)
             matrix, gapOpen, gapExtend, distance, divergent, endGaps, residueGaps, hydrophilic,
             unsignedValue(m_multi.pwfWordSize), unsignedValue(m_multi.pwfTopDiagonals),
             unsignedValue(m_multi.pwfWindow), unsignedValue(m_multi.pwfGapPenalty),
-            selectedItemTag(m_multi.pwfScoreType) == PercentageScoreTag);
+            QMParameterSheet::selectedItemTag(m_multi.pwfScoreType) == PercentageScoreTag);
         return;
     }
     analyzer.setupEmmaSlowWithMatrix(

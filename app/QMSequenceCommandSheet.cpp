@@ -1,25 +1,21 @@
 #include "app/QMSequenceCommandSheet.h"
 
-#include "app/QMAppController.h"
-#include "platform/ActionDispatcher.h"
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 
 #include <map>
 
 namespace {
 
-const char *const ItemTagsProperty = "itemTags";
-
 struct SheetOutlets
 {
     QString endAction;
     QStringList outlets;
+    // Filled by the command at every opening, so not kept.
+    QStringList preset = {};
 };
 
 QStringList names(std::initializer_list<const char *> list)
@@ -33,6 +29,19 @@ QStringList names(std::initializer_list<const char *> list)
 const std::map<QString, SheetOutlets> &sheets()
 {
     static const std::map<QString, SheetOutlets> table{
+        {QStringLiteral("SequenceSelectRange"),
+         {QStringLiteral("endSelectRangeSheet:"),
+          names({"selectRangePanel", "selectRangeStartField", "selectRangeEndField",
+                 "selectRangeOpenInNewWindowButton"})}},
+        {QStringLiteral("SequencePatternSearch"),
+         {QStringLiteral("endFindPatternSheet:"),
+          names({"patsearchPanel", "patsearchComplementButton", "patsearchMismatchField",
+                 "patsearchPatternField", "patsearchRangeEndField", "patsearchRangeStartField"})}},
+        {QStringLiteral("SequenceBLAST"),
+         {QStringLiteral("endBlastSheet:"),
+          names({"blastPanel", "blastDatabasePopUp", "blastRangeStartField", "blastRangeEndField",
+                 "blastProgramField"}),
+          names({"blastDatabasePopUp", "blastProgramField"})}},
         {QStringLiteral("SequencePlotMeltingTemp"),
          {QStringLiteral("endPlotMeltingTempSheet:"),
           names({"plotMeltingTempPanel", "plotMeltingTempWindowSizeField",
@@ -153,35 +162,9 @@ const std::map<QString, SheetOutlets> &sheets()
 
 } // namespace
 
-double QMSequenceCommandSheet::numericValue(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    int end = 0;
-    while (end < trimmed.size() &&
-           (trimmed.at(end).isDigit() || QStringLiteral("+-.eE").contains(trimmed.at(end))))
-        ++end;
-    for (int length = end; length > 0; --length) {
-        bool ok = false;
-        const double value = trimmed.left(length).toDouble(&ok);
-        if (ok)
-            return value;
-    }
-    return 0;
-}
-
 QMSequenceCommandSheet::QMSequenceCommandSheet(const QString &nibName, QObject *parent)
-    : QObject(parent), m_nibName(nibName)
+    : QMParameterSheet(nibName, outletNames(nibName), endActionName(nibName), parent)
 {
-    setObjectName(nibName);
-    const QString end = endActionName(nibName);
-    if (!end.isEmpty())
-        addAction(end, [this](QObject *sender) { endSheet(sender); });
-    addAction(QStringLiteral("showHelp:"), [this](QObject *) { showHelp(); });
-}
-
-QMSequenceCommandSheet::~QMSequenceCommandSheet()
-{
-    delete m_panel.data();
 }
 
 QMSequenceCommandSheet *QMSequenceCommandSheet::forOwner(QObject &windowController,
@@ -218,99 +201,6 @@ QStringList QMSequenceCommandSheet::knownNibNames()
     return result;
 }
 
-bool QMSequenceCommandSheet::load()
-{
-    QList<QObject *> objects;
-    if (!QMAppController::loadNibNamed(m_nibName, this, &objects))
-        return false;
-    if (!m_panel || objects != QList<QObject *>{m_panel.data()}) {
-        qDeleteAll(objects);
-        return false;
-    }
-    restoreValues();
-    return true;
-}
-
-void QMSequenceCommandSheet::connectOutlets(platform::OutletBinder &outlets)
-{
-    m_outlets.clear();
-    const QStringList required = outletNames(m_nibName);
-    for (const QString &name : required) {
-        QObject *object = nullptr;
-        outlets.bind(object, name);
-        m_outlets.insert(name, object);
-    }
-    // The panel is the first outlet of every sheet.
-    m_panel = required.isEmpty() ? nullptr : outlet<QDialog>(required.first());
-}
-
-bool QMSequenceCommandSheet::isShown() const
-{
-    return m_panel && m_panel->isVisible();
-}
-
-QLineEdit *QMSequenceCommandSheet::field(const QString &name) const
-{
-    return outlet<QLineEdit>(name);
-}
-
-QAbstractButton *QMSequenceCommandSheet::button(const QString &name) const
-{
-    return outlet<QAbstractButton>(name);
-}
-
-QComboBox *QMSequenceCommandSheet::popUp(const QString &name) const
-{
-    return outlet<QComboBox>(name);
-}
-
-QString QMSequenceCommandSheet::text(const QString &fieldName) const
-{
-    const QLineEdit *edit = field(fieldName);
-    return edit ? edit->text() : QString();
-}
-
-int QMSequenceCommandSheet::integerValue(const QString &fieldName) const
-{
-    return int(numericValue(text(fieldName)));
-}
-
-float QMSequenceCommandSheet::floatValue(const QString &fieldName) const
-{
-    return float(numericValue(text(fieldName)));
-}
-
-bool QMSequenceCommandSheet::isOn(const QString &buttonName) const
-{
-    const QAbstractButton *control = button(buttonName);
-    return control && control->isChecked();
-}
-
-int QMSequenceCommandSheet::selectedItemTag(const QComboBox *popUp)
-{
-    if (!popUp || popUp->currentIndex() < 0)
-        return 0;
-    const QStringList tags =
-        popUp->property(ItemTagsProperty).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (popUp->currentIndex() >= tags.size())
-        return popUp->currentIndex();
-    return tags.at(popUp->currentIndex()).toInt();
-}
-
-int QMSequenceCommandSheet::selectedTag(const QString &name) const
-{
-    if (const QComboBox *items = popUp(name))
-        return selectedItemTag(items);
-    const QObject *matrix = m_outlets.value(name);
-    if (!matrix)
-        return 0;
-    for (const QAbstractButton *cell : matrix->findChildren<QAbstractButton *>()) {
-        if (cell->isChecked())
-            return platform::ActionDispatcher::tag(cell);
-    }
-    return 0;
-}
-
 void QMSequenceCommandSheet::presetRange(const QString &startField, const QString &endField,
                                          QMRange range)
 {
@@ -320,63 +210,25 @@ void QMSequenceCommandSheet::presetRange(const QString &startField, const QStrin
         end->setText(QString::number(qint64(range.location) + range.length));
 }
 
-void QMSequenceCommandSheet::addSheetAction(const QString &action, ActionHandler handler)
-{
-    addAction(action, std::move(handler));
-}
-
-void QMSequenceCommandSheet::beginSheet(QWidget *window, EndHandler ended)
-{
-    if (!m_panel)
-        return;
-    m_ended = std::move(ended);
-    m_panel->setParent(window, m_panel->windowFlags() | Qt::Dialog);
-    m_panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    m_panel->open();
-}
-
-void QMSequenceCommandSheet::endSheet(QObject *sender)
-{
-    const int tag = platform::ActionDispatcher::tag(sender);
-    if (m_panel)
-        m_panel->hide();
-    if (tag == 1)
-        storeValues();
-    // The handler may open the sheet again.
-    EndHandler ended = std::move(m_ended);
-    m_ended = nullptr;
-    if (ended)
-        ended(tag);
-}
-
-void QMSequenceCommandSheet::showHelp()
-{
-    const QStringList pages = m_helpPages ? m_helpPages() : QStringList();
-    QMAppController *app = QMAppController::sharedAppController();
-    if (pages.isEmpty() || !app) {
-        QApplication::beep();
-        return;
-    }
-    for (const QString &page : pages)
-        app->showHelpForEMBOSSCommand(page);
-}
-
 QString QMSequenceCommandSheet::defaultsKey(const QString &outlet) const
 {
-    return m_nibName + QLatin1Char('.') + outlet;
+    return nibName() + QLatin1Char('.') + outlet;
 }
 
 bool QMSequenceCommandSheet::persists(const QString &outlet) const
 {
+    const auto entry = sheets().find(nibName());
+    if (entry != sheets().end() && entry->second.preset.contains(outlet))
+        return false;
     return !outlet.endsWith(QLatin1String("RangeStartField")) &&
            !outlet.endsWith(QLatin1String("RangeEndField")) &&
            !outlet.endsWith(QLatin1String("Panel"));
 }
 
-void QMSequenceCommandSheet::restoreValues()
+void QMSequenceCommandSheet::sheetLoaded()
 {
     const platform::UserDefaults &defaults = platform::UserDefaults::standardUserDefaults();
-    for (auto it = m_outlets.cbegin(); it != m_outlets.cend(); ++it) {
+    for (auto it = outlets().cbegin(); it != outlets().cend(); ++it) {
         const QVariant value = defaults.objectForKey(defaultsKey(it.key()));
         QObject *object = it.value();
         if (!value.isValid() || !object || !persists(it.key()))
@@ -391,18 +243,15 @@ void QMSequenceCommandSheet::restoreValues()
             if (control->isCheckable())
                 control->setChecked(value.toBool());
         } else {
-            for (QAbstractButton *cell : object->findChildren<QAbstractButton *>()) {
-                if (platform::ActionDispatcher::tag(cell) == value.toInt())
-                    cell->setChecked(true);
-            }
+            selectCellWithTag(object, value.toInt());
         }
     }
 }
 
-void QMSequenceCommandSheet::storeValues() const
+void QMSequenceCommandSheet::sheetConfirmed()
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standardUserDefaults();
-    for (auto it = m_outlets.cbegin(); it != m_outlets.cend(); ++it) {
+    for (auto it = outlets().cbegin(); it != outlets().cend(); ++it) {
         const QObject *object = it.value();
         if (!object || !persists(it.key()))
             continue;

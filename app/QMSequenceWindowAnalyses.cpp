@@ -3,20 +3,18 @@
 #include "analysis/QMConnectedSequenceView.h"
 #include "analysis/QMDocumentWindowAnalyses.h"
 #include "analysis/QMResultWindowController.h"
+#include "analysis/QMTableResultsWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
 #include "platform/ActionDispatcher.h"
-#include "platform/AlertPresenter.h"
 #include "tools/QMQuarrowController.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -47,26 +45,10 @@ private:
     QPointer<QMSequenceView> m_view;
 };
 
-QMSequencePtr sequenceOf(QMSequenceWindowController &controller)
-{
-    return controller.editedObject().as<QMSequence>();
-}
-
-void showAlertSheet(QMSequenceWindowController &controller, const QString &title,
-                    const QString &text)
-{
-    platform::Alert alert;
-    alert.messageText = title;
-    alert.informativeText = text;
-    alert.buttonTitles = {QStringLiteral("OK")};
-    platform::AlertPresenter::current().beginSheet(
-        alert, controller.isWindowLoaded() ? controller.window() : nullptr, [](int) {});
-}
-
 void runWithRange(QMSequenceWindowController &controller, QMRange range,
                   const Support::Command &command, const QMSequenceCommandSheet *sheet)
 {
-    const QMSequencePtr sequence = sequenceOf(controller);
+    const QMSequencePtr sequence = controller.sequence();
     if (!sequence || range.isNotFound())
         return;
     const QMSequenceAnalyzerPtr analyzer =
@@ -97,7 +79,7 @@ void showSheet(QMSequenceWindowController &controller, const Support::Command &c
     sheet->beginSheet(controller.window(), [guard, shown, command](int tag) {
         if (tag != 1 || !guard || !shown)
             return;
-        const QMSequencePtr sequence = sequenceOf(*guard);
+        const QMSequencePtr sequence = guard->sequence();
         if (!sequence)
             return;
         const QMRange range = rangeFromSequenceStartField(
@@ -113,11 +95,6 @@ namespace Support {
 QString programPath(const QString &name)
 {
     return QMQuarrowController::sharedInstance().pathToEMBOSSCommand(name);
-}
-
-QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer)
-{
-    return analyzer->error() ? QFileInfo(analyzer->error()->domain).fileName() : QString();
 }
 
 QMDocumentWindowAnalyses &analysesOf(QMSequenceWindowController &controller)
@@ -166,25 +143,6 @@ void presentResult(QMSequenceWindowController &controller, const QMSequenceAnaly
     analysesOf(controller).presentResultWindow(std::move(window));
 }
 
-QString expandTilde(const QString &path)
-{
-    if (path == u"~")
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
-QString abbreviateTilde(const QString &path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
-
 void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
                     const QString &fileName, const QString &nameFilter, QObject *context,
                     std::function<void(const QString &path)> chosen)
@@ -205,6 +163,31 @@ void beginOpenPanel(QMSequenceCommandSheet &sheet, const QString &directory,
     panel->open();
 }
 
+Ended resultWindowOrFailure(const QString &failureTitle, const QString &failureMessage,
+                            bool connectView, ResultWindowMaker makeWindow)
+{
+    return [=](QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer) {
+        if (!analyzer->wasSuccessful()) {
+            const QString message = failureMessage.contains(QLatin1String("%1"))
+                                        ? failureMessage.arg(analyzer->failedProgramName())
+                                        : failureMessage;
+            showFailure(controller, analyzer, failureTitle, message);
+            return;
+        }
+        presentResult(controller, analyzer, makeWindow(*analyzer), connectView);
+    };
+}
+
+ResultWindowMaker tableResultWindow(QMTableType type)
+{
+    return [type](const QMSequenceAnalyzer &analyzer) {
+        auto window = QMTableResultsWindowController::withTableType(type);
+        if (window)
+            window->setTable(analyzer.result().value<QMTable>());
+        return std::unique_ptr<QMResultWindowController>(std::move(window));
+    };
+}
+
 QList<QMSequencePtr> resultSequences(const QMSequenceAnalyzerPtr &analyzer)
 {
     if (!analyzer->wasSuccessful())
@@ -218,7 +201,7 @@ void perform(QMSequenceWindowController &controller, QObject *sender, const Comm
     if (!verifySequence(controller) || !acceptsMoleculeType(controller, command.action) ||
         !programsExist(controller, command.programs))
         return;
-    if (platform::ActionDispatcher::tag(sender) == 1)
+    if (command.runsAtOnceWithTag1 && platform::ActionDispatcher::tag(sender) == 1)
         runWithRange(controller, defaultSequenceRangeToAnalyze(controller), command, nullptr);
     else
         showSheet(controller, command);
@@ -233,22 +216,34 @@ QMSequenceCommandSheet *loadedSheet(QMSequenceWindowController &controller, cons
     return found.isEmpty() ? nullptr : found.first();
 }
 
-bool verifySequence(QMSequenceWindowController &controller)
+void showEmptySequenceError(QMSequenceWindowController &controller)
 {
-    const QMSequencePtr sequence = sequenceOf(controller);
-    if (!sequence || sequence->length() == 0) {
-        showAlertSheet(controller, QStringLiteral("The sequence is empty"),
-                       QStringLiteral("The operation could not be performed because the current "
-                                      "window contains an empty sequence."));
-        return false;
-    }
-    if (sequence->moleculeType().isUnknown()) {
-        showAlertSheet(
-            controller, QStringLiteral("Molecule type unknown"),
+    Support::analysesOf(controller)
+        .showAlertSheet(QStringLiteral("The sequence is empty"),
+                        QStringLiteral("The operation could not be performed because the "
+                                       "current window contains an empty sequence."));
+}
+
+void showUnknownTypeError(QMSequenceWindowController &controller)
+{
+    Support::analysesOf(controller)
+        .showAlertSheet(
+            QStringLiteral("Molecule type unknown"),
             QStringLiteral("The operation could not be performed because %1 doesn't know the "
                            "molecule type of the sequence. Please click the Properties button "
                            "and specify a molecule type.")
                 .arg(QMAppController::appName()));
+}
+
+bool verifySequence(QMSequenceWindowController &controller)
+{
+    const QMSequencePtr sequence = controller.sequence();
+    if (!sequence || sequence->length() == 0) {
+        showEmptySequenceError(controller);
+        return false;
+    }
+    if (sequence->moleculeType().isUnknown()) {
+        showUnknownTypeError(controller);
         return false;
     }
     return true;
@@ -256,7 +251,7 @@ bool verifySequence(QMSequenceWindowController &controller)
 
 QMRange defaultSequenceRangeToAnalyze(QMSequenceWindowController &controller)
 {
-    const QMSequencePtr sequence = sequenceOf(controller);
+    const QMSequencePtr sequence = controller.sequence();
     const QMSequenceView *view = controller.sequenceView();
     const QMRange selection = view ? view->selectedRange() : QMRange{0, 0};
     if (selection.length > 0)
@@ -295,7 +290,7 @@ void analysisGaveSequences(QMSequenceWindowController &controller,
         const QMSequencePtr replacement = sequences.last();
         if (controller.shouldHandleDocumentEditedObject()) {
             controller.setEditedObject(platform::AnyObject(replacement));
-        } else if (const QMSequencePtr shown = sequenceOf(controller)) {
+        } else if (const QMSequencePtr shown = controller.sequence()) {
             shown->takeIvarsFrom(*replacement);
         }
         return;
@@ -312,7 +307,7 @@ void analysisGaveSequences(QMSequenceWindowController &controller,
 
 QMSequenceAnalyzerPtr analyzerForWindow(QMSequenceWindowController &controller)
 {
-    const QMSequencePtr sequence = sequenceOf(controller);
+    const QMSequencePtr sequence = controller.sequence();
     if (!sequence)
         return nullptr;
     return QMSequenceAnalyzer::analyzerWithSequence(sequence,

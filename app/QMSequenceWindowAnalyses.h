@@ -48,6 +48,8 @@ QMSequenceCommandSheet *loadedSheet(QMSequenceWindowController &controller, cons
 // Shared operations of the commands.
 // False, after the empty-sequence or unknown-type sheet, when there is nothing to analyse.
 bool verifySequence(QMSequenceWindowController &controller);
+void showEmptySequenceError(QMSequenceWindowController &controller);
+void showUnknownTypeError(QMSequenceWindowController &controller);
 // The view's selection when it is not empty, else the whole sequence.
 QMRange defaultSequenceRangeToAnalyze(QMSequenceWindowController &controller);
 // Residues of 1-based inclusive fields: an empty start is the first residue, an empty end

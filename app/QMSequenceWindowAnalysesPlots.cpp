@@ -14,20 +14,6 @@ using namespace Support;
 
 namespace {
 
-void meltingTemperatureCalculationEnded(QMSequenceWindowController &controller,
-                                        const QMSequenceAnalyzerPtr &analyzer)
-{
-    if (!analyzer->wasSuccessful()) {
-        showFailure(controller, analyzer, QStringLiteral("Melting temperature plot failed"),
-                    QStringLiteral("The melting temperatures could not be calculated with the "
-                                   "EMBOSS command dan."));
-        return;
-    }
-    auto window = std::make_unique<QMMeltingTemperatureWindowController>();
-    window->setMeltingTemperatures(analyzer->result().value<QMTable>());
-    presentResult(controller, analyzer, std::move(window), true);
-}
-
 // An image window of the pepinfo plot, or the failure sheet with the title and message.
 Ended pepInfoPlotEnded(const QString &analysisType, const QString &failureTitle,
                        const QString &failureMessage)
@@ -80,7 +66,15 @@ void plotMeltingTemperature(QMSequenceWindowController &controller, QObject *sen
             sheet->floatValue(QStringLiteral("plotMeltingTempDNAConcentrationField")),
             sheet->floatValue(QStringLiteral("plotMeltingTempSaltConcentrationField")));
     };
-    command.ended = meltingTemperatureCalculationEnded;
+    command.ended = resultWindowOrFailure(
+        QStringLiteral("Melting temperature plot failed"),
+        QStringLiteral("The melting temperatures could not be calculated with the EMBOSS command "
+                       "dan."),
+        true, [](const QMSequenceAnalyzer &analyzer) {
+            auto window = std::make_unique<QMMeltingTemperatureWindowController>();
+            window->setMeltingTemperatures(analyzer.result().value<QMTable>());
+            return window;
+        });
     command.helpPages = [](const QMSequenceCommandSheet &) { return QStringList{"dan"}; };
     perform(controller, sender, command);
 }

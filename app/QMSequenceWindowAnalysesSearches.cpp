@@ -7,6 +7,7 @@
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
+#include "model/QMStringAdditions.h"
 #include "platform/ActionDispatcher.h"
 
 #include <QFileInfo>
@@ -25,47 +26,13 @@ constexpr int QuickMethodTag = 1;
 Ended textSearchEnded(const QString &analysisType, const QString &failureTitle,
                       const QString &failureMessage)
 {
-    return [=](QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer) {
-        if (!analyzer->wasSuccessful()) {
-            showFailure(controller, analyzer, failureTitle, failureMessage);
-            return;
-        }
-        auto window = std::make_unique<QMTextResultWindowController>();
-        window->setText(analyzer->result().toString());
-        window->setAnalysisType(analysisType);
-        presentResult(controller, analyzer, std::move(window), false);
-    };
-}
-
-void restrictionSiteSearchEnded(QMSequenceWindowController &controller,
-                                const QMSequenceAnalyzerPtr &analyzer)
-{
-    if (!analyzer->wasSuccessful()) {
-        showFailure(controller, analyzer, QStringLiteral("Restriction site search failed"),
-                    QStringLiteral("The restriction site search failed to complete using the "
-                                   "EMBOSS command restrict."));
-        return;
-    }
-    auto window = std::make_unique<QMRestrictionSitesWindowController>();
-    window->setRestrictionSites(analyzer->result().value<QMTable>());
-    presentResult(controller, analyzer, std::move(window), true);
-}
-
-void tandemRepeatsSearchEnded(QMSequenceWindowController &controller,
-                              const QMSequenceAnalyzerPtr &analyzer)
-{
-    if (!analyzer->wasSuccessful()) {
-        showFailure(controller, analyzer, QStringLiteral("Repeats search failed"),
-                    QStringLiteral("The tandem repeats search failed to complete using the "
-                                   "EMBOSS command %1.")
-                        .arg(failedProgramName(analyzer)));
-        return;
-    }
-    auto window = QMTableResultsWindowController::withTableType(QMTandemRepeatsTable);
-    if (!window)
-        return;
-    window->setTable(analyzer->result().value<QMTable>());
-    presentResult(controller, analyzer, std::move(window), true);
+    return resultWindowOrFailure(failureTitle, failureMessage, false,
+                                 [analysisType](const QMSequenceAnalyzer &analyzer) {
+                                     auto window = std::make_unique<QMTextResultWindowController>();
+                                     window->setText(analyzer.result().toString());
+                                     window->setAnalysisType(analysisType);
+                                     return window;
+                                 });
 }
 
 void browseForLibraryFile(QMSequenceCommandSheet &sheet, QObject *sender)
@@ -78,11 +45,13 @@ void browseForLibraryFile(QMSequenceCommandSheet &sheet, QObject *sender)
     QLineEdit *field = fieldName.isNull() ? nullptr : sheet.field(fieldName);
     if (!field)
         return;
-    const QFileInfo current(expandTilde(field->text()));
+    const QFileInfo current(QMStringAdditions::stringByExpandingTildeInPath(field->text()));
     const bool located = !field->text().isEmpty();
-    beginOpenPanel(sheet, located ? current.absolutePath() : QString(),
-                   located ? current.fileName() : QString(), QString(), field,
-                   [field](const QString &chosen) { field->setText(abbreviateTilde(chosen)); });
+    beginOpenPanel(
+        sheet, located ? current.absolutePath() : QString(),
+        located ? current.fileName() : QString(), QString(), field, [field](const QString &chosen) {
+            field->setText(QMStringAdditions::stringByAbbreviatingWithTildeInPath(chosen));
+        });
 }
 
 QMSequenceAnalyzer::EPrimer3Parameters primerParameters(const QMSequenceCommandSheet &sheet)
@@ -267,7 +236,15 @@ void findRestrictionSites(QMSequenceWindowController &controller, QObject *sende
             sheet->isOn(QStringLiteral("restrictAllowAmbiguousMatchesButton")),
             !sheet->isOn(QStringLiteral("restrictAllowNoSupplierButton")));
     };
-    command.ended = restrictionSiteSearchEnded;
+    command.ended = resultWindowOrFailure(
+        QStringLiteral("Restriction site search failed"),
+        QStringLiteral("The restriction site search failed to complete using the EMBOSS command "
+                       "restrict."),
+        true, [](const QMSequenceAnalyzer &analyzer) {
+            auto window = std::make_unique<QMRestrictionSitesWindowController>();
+            window->setRestrictionSites(analyzer.result().value<QMTable>());
+            return window;
+        });
     command.helpPages = [](const QMSequenceCommandSheet &) { return QStringList{"restrict"}; };
     perform(controller, sender, command);
 }
@@ -297,7 +274,10 @@ void findTandemRepeats(QMSequenceWindowController &controller, QObject *sender)
                 sheet->isOn(QStringLiteral("tanrepAccurateAllowUniformConsensusButton")));
         }
     };
-    command.ended = tandemRepeatsSearchEnded;
+    command.ended = resultWindowOrFailure(
+        QStringLiteral("Repeats search failed"),
+        QStringLiteral("The tandem repeats search failed to complete using the EMBOSS command %1."),
+        true, tableResultWindow(QMTandemRepeatsTable));
     command.helpPages = [](const QMSequenceCommandSheet &) {
         return QStringList{"etandem", "equicktandem"};
     };

@@ -5,6 +5,7 @@
 
 #include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
+#include "model/QMStringAdditions.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMFeature.h"
 #include "model/QMFeatureQualifier.h"
@@ -30,7 +31,7 @@ namespace {
 void replaceInWindow(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
                      const QMSequence &result)
 {
-    const QMSequencePtr shown = controller.editedObject().as<QMSequence>();
+    const QMSequencePtr shown = controller.sequence();
     if (!shown)
         return;
     const QByteArray residues = result.dataWithCharactersInRange({0, result.length()});
@@ -141,7 +142,7 @@ void selectBacktranslateFile(QMSequenceCommandSheet &sheet)
     QLineEdit *field = sheet.field(QStringLiteral("backTranslateCodonUsageFileField"));
     if (!field)
         return;
-    const QString current = expandTilde(field->text());
+    const QString current = QMStringAdditions::stringByExpandingTildeInPath(field->text());
     const QFileInfo currentFile(current);
     const QStringList folders = codonFolders();
     QString start;
@@ -167,7 +168,7 @@ void selectBacktranslateFile(QMSequenceCommandSheet &sheet)
                     return;
                 }
             }
-            field->setText(abbreviateTilde(chosen));
+            field->setText(QMStringAdditions::stringByAbbreviatingWithTildeInPath(chosen));
         });
 }
 
@@ -226,7 +227,8 @@ void backTranslate(QMSequenceWindowController &controller, QObject *sender)
     command.showStatus = false;
     command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
         analyzer.setupBackTranSeqWithCodonUsageFile(
-            sheet ? expandTilde(sheet->text(QStringLiteral("backTranslateCodonUsageFileField")))
+            sheet ? QMStringAdditions::stringByExpandingTildeInPath(
+                        sheet->text(QStringLiteral("backTranslateCodonUsageFileField")))
                   : QStringLiteral("Ehum.cut"));
     };
     command.ended = backTranslationEnded;
@@ -243,7 +245,7 @@ void backTranslate(QMSequenceWindowController &controller, QObject *sender)
 
 void translationFromFeatureTable(QMSequenceWindowController &controller, QObject *)
 {
-    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
+    const QMSequencePtr sequence = controller.sequence();
     if (!sequence ||
         !acceptsMoleculeType(controller, QStringLiteral("sequenceTranslationFromFeatureTable:")))
         return;

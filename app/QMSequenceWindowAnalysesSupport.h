@@ -3,6 +3,7 @@
 // What the sequence window's commands share: the common shape of a command with a sheet,
 // running for the window, and handing results to result windows.
 #include "analysis/QMDocumentWindowAnalyses.h"
+#include "analysis/QMTableOutputInterpreter.h"
 #include "app/QMSequenceWindowAnalyses.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ struct Command
     QString rangeEndField;
     // False runs the program before the call returns, without the progress sheet.
     bool showStatus = true;
+    // False: a sender of tag 1 shows the sheet too, the command having no built-in values.
+    bool runsAtOnceWithTag1 = true;
     Setup setup;
     Ended ended;
     // The help pages of the sheet's Help button.
@@ -57,8 +60,6 @@ void perform(QMSequenceWindowController &controller, QObject *sender, const Comm
 bool acceptsMoleculeType(QMSequenceWindowController &controller, const QString &action);
 bool programsExist(QMSequenceWindowController &controller, const QStringList &programs);
 QString programPath(const QString &name);
-// The file name of the program that failed (the error's domain is its path).
-QString failedProgramName(const QMSequenceAnalyzerPtr &analyzer);
 
 QMDocumentWindowAnalyses &analysesOf(QMSequenceWindowController &controller);
 void showFailure(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
@@ -67,9 +68,16 @@ void showFailure(QMSequenceWindowController &controller, const QMSequenceAnalyze
 // application controller and shown; with a connection it selects in the window's view.
 void presentResult(QMSequenceWindowController &controller, const QMSequenceAnalyzerPtr &analyzer,
                    std::unique_ptr<QMResultWindowController> window, bool connectView);
-// Paths as the sheets' file fields show them, with the home folder as "~".
-QString expandTilde(const QString &path);
-QString abbreviateTilde(const QString &path);
+// Makes the result window of a successful run; none shows nothing.
+using ResultWindowMaker =
+    std::function<std::unique_ptr<QMResultWindowController>(const QMSequenceAnalyzer &analyzer)>;
+// The ended operation of a command with a result window: the window, presented with the
+// analysed sequence (selecting in the window's view with a connection), or the failure sheet
+// with the title and message ("%1" in it names the program that failed).
+Ended resultWindowOrFailure(const QString &failureTitle, const QString &failureMessage,
+                            bool connectView, ResultWindowMaker makeWindow);
+// A table result window of that type showing the run's table.
+ResultWindowMaker tableResultWindow(QMTableType type);
 // An open panel for one existing file ("Choose") as a sheet on the parameter sheet, starting
 // in the folder (none: the panel's own) at the file name; chosen gets the path. It goes
 // with the context.

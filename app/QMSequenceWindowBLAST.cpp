@@ -1,31 +1,24 @@
 #include "app/QMSequenceWindowBLAST.h"
 
-#include "app/QMSequenceSheet.h"
+#include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalyses.h"
-#include "app/QMSequenceWindowCommands.h"
 #include "databases/QMBLASTQuery.h"
 #include "databases/QMDatabase.h"
 #include "databases/QMDatabaseManager.h"
 #include "databases/QMDatabaseMenuController.h"
 #include "editors/QMSequenceWindowController.h"
-#include "platform/ActionDispatcher.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace QMSequenceWindowBLAST {
 
 namespace {
 
 constexpr int ConfirmTag = 1;
-const QString BLASTNibName = QStringLiteral("SequenceBLAST");
-const QStringList BLASTOutlets = {
-    QStringLiteral("blastPanel"), QStringLiteral("blastDatabasePopUp"),
-    QStringLiteral("blastRangeStartField"), QStringLiteral("blastRangeEndField"),
-    QStringLiteral("blastProgramField")};
 const QString MenuControllerName = QStringLiteral("blastDatabaseMenuController");
 
 QueryWindowOpener &queryWindowOpener()
@@ -34,29 +27,26 @@ QueryWindowOpener &queryWindowOpener()
     return opener;
 }
 
-QMDatabaseMenuController *menuControllerOf(const QMSequenceSheet &sheet)
+QMDatabaseMenuController *menuControllerOf(const QMSequenceCommandSheet &sheet)
 {
     return sheet.findChild<QMDatabaseMenuController *>(MenuControllerName,
                                                        Qt::FindDirectChildrenOnly);
 }
 
-void updateBlastProgramField(QMSequenceSheet &sheet)
+std::shared_ptr<QMDatabase> selectedDatabase(const QMSequenceCommandSheet &sheet)
 {
     const QMDatabaseMenuController *menu = menuControllerOf(sheet);
-    const QMSequencePtr sequence = sheet.windowController().editedObject().as<QMSequence>();
-    const QString program = QMBLASTQuery::BLASTProgramForDatabase(
-        menu ? menu->selectedDatabase().get() : nullptr, sequence.get());
-    QLineEdit *field = sheet.outlet<QLineEdit>(QStringLiteral("blastProgramField"));
+    return menu ? menu->selectedDatabase() : nullptr;
+}
+
+void updateBlastProgramField(QMSequenceCommandSheet &sheet, const QMSequence *sequence)
+{
+    const QString program =
+        QMBLASTQuery::BLASTProgramForDatabase(selectedDatabase(sheet).get(), sequence);
+    QLineEdit *field = sheet.field(QStringLiteral("blastProgramField"));
     field->setText(
         QStringLiteral("%1 (%2)").arg(program, QMBLASTQuery::descriptionOfBLASTProgram(program)));
     field->setCursorPosition(0);
-}
-
-// The sheet goes, and with it its database menu: the next sheet makes a new one.
-void closeSheet(QMSequenceSheet &sheet)
-{
-    sheet.end();
-    delete menuControllerOf(sheet);
 }
 
 // A copy of the sequence cut to the range; the window's own sequence stays as it is.
@@ -69,67 +59,57 @@ QMSequencePtr querySequence(const QMSequence &sequence, QMRange range)
     return copy;
 }
 
-void endBlastSheet(QMSequenceSheet &sheet, QObject *sender)
+QMRange rangeOfSheet(const QMSequenceCommandSheet &sheet, const QMSequence &sequence)
 {
-    if (platform::ActionDispatcher::tag(sender) != ConfirmTag) {
-        closeSheet(sheet);
+    return QMSequenceWindowAnalyses::rangeFromSequenceStartField(
+        sheet.field(QStringLiteral("blastRangeStartField")),
+        sheet.field(QStringLiteral("blastRangeEndField")), sequence);
+}
+
+// Without a database or residues to search, OK beeps and the sheet stays up.
+bool canSearch(const QMSequenceCommandSheet &sheet, const QMSequenceWindowController *controller)
+{
+    const QMSequencePtr sequence = controller ? controller->sequence() : nullptr;
+    if (selectedDatabase(sheet) && sequence && !rangeOfSheet(sheet, *sequence).isNotFound())
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+void search(QMSequenceWindowController &controller, const QMSequenceCommandSheet &sheet,
+            const std::shared_ptr<QMDatabase> &database)
+{
+    const QMSequencePtr sequence = controller.sequence();
+    if (!sequence)
         return;
-    }
-    QMSequenceWindowController &controller = sheet.windowController();
-    const QMSequencePtr sequence = controller.editedObject().as<QMSequence>();
-    const QMRange range = sequence ? QMSequenceWindowAnalyses::rangeFromSequenceStartField(
-                                         sheet.outlet<QLineEdit>(BLASTOutlets.at(2)),
-                                         sheet.outlet<QLineEdit>(BLASTOutlets.at(3)), *sequence)
-                                   : QMRange{QMNotFound, 0};
-    const QMDatabaseMenuController *menu = menuControllerOf(sheet);
-    const std::shared_ptr<QMDatabase> database = menu ? menu->selectedDatabase() : nullptr;
-    if (!database || range.location == QMNotFound) {
-        QApplication::beep();
-        return;
-    }
-    const QMSequencePtr query = querySequence(*sequence, range);
+    const QMSequencePtr query = querySequence(*sequence, rangeOfSheet(sheet, *sequence));
     const QString program = QMBLASTQuery::BLASTProgramForDatabase(database.get(), query.get());
     platform::UserDefaults::standardUserDefaults().setObject(
         database->UUID().stringRepresentation(), QMQueryBLASTDatabaseKey);
     std::unique_ptr<QMBLASTQuery> search = database->homologyQueryWithSequence(query, program);
     search->start();
-    closeSheet(sheet);
     if (queryWindowOpener())
         queryWindowOpener()(std::move(search), controller);
 }
 
-QMSequenceSheet *blastSheet(QMSequenceWindowController &controller)
-{
-    if (auto *loaded =
-            controller.findChild<QMSequenceSheet *>(BLASTNibName, Qt::FindDirectChildrenOnly))
-        return loaded;
-    // BLAST has no manual page among the EMBOSS programs.
-    QMSequenceSheet *sheet = QMSequenceSheet::forWindowController(
-        controller, BLASTNibName, BLASTOutlets, QStringLiteral("endBlastSheet:"), endBlastSheet,
-        [](QMSequenceSheet &, QObject *) { QMSequenceWindowCommands::showHelpForPrograms({}); });
-    if (!sheet)
-        return nullptr;
-    // Closed by the window manager or Escape, it ends like Cancel.
-    QObject::connect(sheet->panel(), &QDialog::rejected, sheet, [sheet] { closeSheet(*sheet); });
-    return sheet;
-}
-
-void makeDatabaseMenu(QMSequenceSheet &sheet)
+// The database menu lives while the sheet is up; the program follows its choice.
+void makeDatabaseMenu(QMSequenceCommandSheet &sheet, QMSequenceWindowController &controller)
 {
     auto *menu = new QMDatabaseMenuController(&sheet);
     menu->setObjectName(MenuControllerName);
     menu->setRequiredDatabaseOperation(QMDatabaseOperationBLAST);
-    menu->setPopUpButton(sheet.outlet<QComboBox>(QStringLiteral("blastDatabasePopUp")));
+    menu->setPopUpButton(sheet.popUp(QStringLiteral("blastDatabasePopUp")));
     QMDatabaseManager *manager = QMDatabaseManager::sharedInstance();
     menu->setDatabaseManager(manager);
     const auto uuid = QMUUID::UUIDWithStringRepresentation(
         platform::UserDefaults::standardUserDefaults().stringForKey(QMQueryBLASTDatabaseKey));
     if (uuid && manager)
         menu->setSelectedDatabase(manager->databaseWithUUID(*uuid));
+    QPointer<QMSequenceWindowController> guard(&controller);
     QObject::connect(menu, &QMDatabaseMenuController::valueChanged, &sheet,
-                     [sheet = &sheet](const QString &keyPath) {
-                         if (keyPath == u"selectedDatabase.entryMoleculeType")
-                             updateBlastProgramField(*sheet);
+                     [sheet = &sheet, guard](const QString &keyPath) {
+                         if (keyPath == u"selectedDatabase.entryMoleculeType" && guard)
+                             updateBlastProgramField(*sheet, guard->sequence().get());
                      });
 }
 
@@ -144,17 +124,28 @@ void sequenceBlast(QMSequenceWindowController &controller, QObject *)
 {
     if (!QMSequenceWindowAnalyses::verifySequence(controller))
         return;
-    QMSequenceSheet *sheet = blastSheet(controller);
+    QMSequenceCommandSheet *sheet =
+        QMSequenceCommandSheet::forOwner(controller, QStringLiteral("SequenceBLAST"));
     if (!sheet)
         return;
     if (!menuControllerOf(*sheet))
-        makeDatabaseMenu(*sheet);
-    QMSequenceWindowCommands::presetRangeFields(
-        sheet->outlet<QLineEdit>(QStringLiteral("blastRangeStartField")),
-        sheet->outlet<QLineEdit>(QStringLiteral("blastRangeEndField")),
-        QMSequenceWindowAnalyses::defaultSequenceRangeToAnalyze(controller));
-    updateBlastProgramField(*sheet);
-    sheet->begin();
+        makeDatabaseMenu(*sheet, controller);
+    sheet->presetRange(QStringLiteral("blastRangeStartField"), QStringLiteral("blastRangeEndField"),
+                       QMSequenceWindowAnalyses::defaultSequenceRangeToAnalyze(controller));
+    updateBlastProgramField(*sheet, controller.sequence().get());
+    // BLAST has no manual page among the EMBOSS programs: Help beeps.
+    QPointer<QMSequenceWindowController> guard(&controller);
+    QPointer<QMSequenceCommandSheet> shown(sheet);
+    sheet->setConfirmCheck([guard, shown] { return shown && canSearch(*shown, guard); });
+    sheet->beginSheet(controller.window(), [guard, shown](int tag) {
+        if (!shown)
+            return;
+        const std::shared_ptr<QMDatabase> database = selectedDatabase(*shown);
+        // The next sheet makes a new database menu.
+        delete menuControllerOf(*shown);
+        if (tag == ConfirmTag && guard && database)
+            search(*guard, *shown, database);
+    });
 }
 
 } // namespace QMSequenceWindowBLAST

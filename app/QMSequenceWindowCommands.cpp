@@ -1,22 +1,17 @@
 #include "app/QMSequenceWindowCommands.h"
 
-#include "analysis/QMDocumentWindowAnalyses.h"
 #include "analysis/QMSequenceAnalyzer.h"
 #include "analysis/QMTableResultsWindowController.h"
-#include "app/QMAppController.h"
-#include "app/QMSequenceSheet.h"
-#include "app/QMSequenceWindowBLAST.h"
+#include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowAnalysesSupport.h"
+#include "app/QMSequenceWindowBLAST.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
 #include "model/QMSequenceArray.h"
 #include "platform/ActionDispatcher.h"
-#include "platform/AlertPresenter.h"
-#include "tools/QMQuarrowController.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -24,168 +19,57 @@
 
 namespace QMSequenceWindowCommands {
 
-using QMSequenceWindowAnalyses::analysisGaveSequences;
-using QMSequenceWindowAnalyses::defaultSequenceRangeToAnalyze;
-using QMSequenceWindowAnalyses::rangeFromSequenceStartField;
-using QMSequenceWindowAnalyses::verifySequence;
-using QMSequenceWindowAnalyses::Support::programsExist;
+using namespace QMSequenceWindowAnalyses;
+using namespace QMSequenceWindowAnalyses::Support;
 
 namespace {
 
 constexpr int ConfirmTag = 1;
 
-const QString SelectRangeNibName = QStringLiteral("SequenceSelectRange");
-const QStringList SelectRangeOutlets = {
-    QStringLiteral("selectRangePanel"), QStringLiteral("selectRangeStartField"),
-    QStringLiteral("selectRangeEndField"), QStringLiteral("selectRangeOpenInNewWindowButton")};
-const QString PatternSearchNibName = QStringLiteral("SequencePatternSearch");
-const QStringList PatternSearchOutlets = {
-    QStringLiteral("patsearchPanel"),         QStringLiteral("patsearchComplementButton"),
-    QStringLiteral("patsearchMismatchField"), QStringLiteral("patsearchPatternField"),
-    QStringLiteral("patsearchRangeEndField"), QStringLiteral("patsearchRangeStartField")};
-
-QWidget *windowOf(QMSequenceWindowController &controller)
+bool isNucleicAcid(const QMSequenceWindowController &controller)
 {
-    return controller.isWindowLoaded() ? controller.window() : nullptr;
-}
-
-void showAlertSheet(QMSequenceWindowController &controller, const QString &message,
-                    const QString &information)
-{
-    platform::Alert alert;
-    alert.messageText = message;
-    alert.informativeText = information;
-    alert.buttonTitles = {QStringLiteral("OK")};
-    platform::AlertPresenter::current().beginSheet(alert, windowOf(controller), {});
-}
-
-QMSequencePtr sequenceOf(QMSequenceWindowController &controller)
-{
-    return controller.editedObject().as<QMSequence>();
-}
-
-bool isNucleicAcid(QMSequenceWindowController &controller)
-{
-    const QMSequencePtr sequence = sequenceOf(controller);
+    const QMSequencePtr sequence = controller.sequence();
     return sequence && sequence->moleculeType().isNucleicAcid();
-}
-
-// The end action of a sheet whose OK runs its command: the sheet goes, and only OK on a
-// sequence goes on.
-using SheetCommand = void (*)(QMSequenceSheet &sheet, const QMSequencePtr &sequence);
-QMSequenceSheet::Handler whenConfirmed(SheetCommand command)
-{
-    return [command](QMSequenceSheet &sheet, QObject *sender) {
-        sheet.end();
-        const QMSequencePtr sequence = sequenceOf(sheet.windowController());
-        if (platform::ActionDispatcher::tag(sender) == ConfirmTag && sequence)
-            command(sheet, sequence);
-    };
-}
-
-QMSequenceSheet::Handler helpFor(const QString &nucleicProgram, const QString &proteinProgram)
-{
-    return [nucleicProgram, proteinProgram](QMSequenceSheet &sheet, QObject *) {
-        showHelpForPrograms(
-            {isNucleicAcid(sheet.windowController()) ? nucleicProgram : proteinProgram});
-    };
-}
-
-QMRange rangeOfFields(const QMSequenceSheet &sheet, const QString &startField,
-                      const QString &endField, const QMSequence &sequence)
-{
-    return rangeFromSequenceStartField(sheet.outlet<QLineEdit>(startField),
-                                       sheet.outlet<QLineEdit>(endField), sequence);
 }
 
 // Range selection
 
-void extractOrSelectRange(QMSequenceSheet &sheet, const QMSequencePtr &sequence)
+// The start at the selection (an insertion point after the last residue at the last
+// residue), the end only for a selection of residues.
+void presetSelectRangeSheet(QMSequenceCommandSheet &sheet, QMRange selection, quint32 length)
 {
-    const QMRange range = rangeOfFields(sheet, QStringLiteral("selectRangeStartField"),
-                                        QStringLiteral("selectRangeEndField"), *sequence);
-    const auto *newWindow =
-        sheet.outlet<QAbstractButton>(QStringLiteral("selectRangeOpenInNewWindowButton"));
-    selectRange(sheet.windowController(), range, newWindow && newWindow->isChecked());
+    const quint32 start = std::min(selection.location + 1, length);
+    sheet.field(QStringLiteral("selectRangeStartField"))->setText(QString::number(start));
+    sheet.field(QStringLiteral("selectRangeEndField"))
+        ->setText(selection.length > 0 ? QString::number(selection.location + selection.length)
+                                       : QString());
 }
 
-QMSequenceSheet *selectRangeSheet(QMSequenceWindowController &controller)
+void endSelectRangeSheet(QMSequenceWindowController &controller, QMSequenceCommandSheet &sheet)
 {
-    const QString seqret = QStringLiteral("seqret");
-    return QMSequenceSheet::forWindowController(
-        controller, SelectRangeNibName, SelectRangeOutlets, QStringLiteral("endSelectRangeSheet:"),
-        whenConfirmed(extractOrSelectRange), helpFor(seqret, seqret));
+    const QMSequencePtr sequence = controller.sequence();
+    if (!sequence)
+        return;
+    const QMRange range =
+        rangeFromSequenceStartField(sheet.field(QStringLiteral("selectRangeStartField")),
+                                    sheet.field(QStringLiteral("selectRangeEndField")), *sequence);
+    selectRange(controller, range, sheet.isOn(QStringLiteral("selectRangeOpenInNewWindowButton")));
 }
 
 // Pattern search
 
-void patternSearchEnded(QMSequenceWindowController &controller,
-                        const QMSequenceAnalyzerPtr &analyzer)
+void setupPatternSearch(QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet &sheet)
 {
-    QMDocumentWindowAnalyses &analyses = QMDocumentWindowAnalyses::forWindowController(controller);
-    if (!analyzer->wasSuccessful()) {
-        analyses.showAnalysisError(analyzer->error(), QStringLiteral("Pattern search failed"),
-                                   QStringLiteral("The sequence pattern search failed to complete "
-                                                  "using the EMBOSS command fuzznuc or fuzzpro."));
-        return;
-    }
-    auto window = QMTableResultsWindowController::withTableType(QMPatternSearchTable);
-    if (!window)
-        return;
-    window->setTable(analyzer->result().value<QMTable>());
-    QMSequenceWindowAnalyses::Support::presentResult(controller, analyzer, std::move(window), true);
-}
-
-void searchPattern(QMSequenceSheet &sheet, const QMSequencePtr &sequence)
-{
-    const QMRange range = rangeOfFields(sheet, QStringLiteral("patsearchRangeStartField"),
-                                        QStringLiteral("patsearchRangeEndField"), *sequence);
-    const QString pattern =
-        sheet.outlet<QLineEdit>(QStringLiteral("patsearchPatternField"))->text();
-    const int mismatches = QMSequenceSheet::integerValue(
-        sheet.outlet<QLineEdit>(QStringLiteral("patsearchMismatchField")));
-    const auto *complement =
-        sheet.outlet<QAbstractButton>(QStringLiteral("patsearchComplementButton"));
-    const QMSequenceAnalyzerPtr analyzer =
-        QMSequenceAnalyzer::analyzerWithSequence(sequence, range);
-    if (sequence->moleculeType().isNucleicAcid())
-        analyzer->setupFuzzNucWithPattern(pattern, mismatches,
-                                          complement && complement->isChecked());
+    const QString pattern = sheet.text(QStringLiteral("patsearchPatternField"));
+    const int mismatches = sheet.integerValue(QStringLiteral("patsearchMismatchField"));
+    if (analyzer.sequence()->moleculeType().isNucleicAcid())
+        analyzer.setupFuzzNucWithPattern(pattern, mismatches,
+                                         sheet.isOn(QStringLiteral("patsearchComplementButton")));
     else
-        analyzer->setupFuzzProWithPattern(pattern, mismatches);
-    QMSequenceWindowController &controller = sheet.windowController();
-    QPointer<QMSequenceWindowController> guard(&controller);
-    QMDocumentWindowAnalyses::forWindowController(controller)
-        .runAnalyzer(analyzer, true, [guard](const QMSequenceAnalyzerPtr &done) {
-            if (guard)
-                patternSearchEnded(*guard, done);
-        });
-}
-
-QMSequenceSheet *patternSearchSheet(QMSequenceWindowController &controller)
-{
-    return QMSequenceSheet::forWindowController(
-        controller, PatternSearchNibName, PatternSearchOutlets,
-        QStringLiteral("endFindPatternSheet:"), whenConfirmed(searchPattern),
-        helpFor(QStringLiteral("fuzznuc"), QStringLiteral("fuzzpro")));
+        analyzer.setupFuzzProWithPattern(pattern, mismatches);
 }
 
 } // namespace
-
-void showEmptySequenceError(QMSequenceWindowController &controller)
-{
-    showAlertSheet(controller, QStringLiteral("The sequence is empty"),
-                   QStringLiteral("The operation could not be performed because the current "
-                                  "window contains an empty sequence."));
-}
-
-void presetRangeFields(QLineEdit *startField, QLineEdit *endField, QMRange range)
-{
-    if (startField)
-        startField->setText(QString::number(qint64(range.location) + 1));
-    if (endField)
-        endField->setText(QString::number(qint64(range.location) + range.length));
-}
 
 void selectRange(QMSequenceWindowController &controller, QMRange range, bool openInNewWindow)
 {
@@ -196,39 +80,26 @@ void selectRange(QMSequenceWindowController &controller, QMRange range, bool ope
         }
         return;
     }
-    const QMSequencePtr sequence = sequenceOf(controller);
+    const QMSequencePtr sequence = controller.sequence();
     if (!sequence || !programsExist(controller, {QStringLiteral("seqret")}))
         return;
     const QMSequenceAnalyzerPtr analyzer =
         QMSequenceAnalyzer::analyzerWithSequence(sequence, range);
     analyzer->setupSeqRet();
-    const bool succeeded = analyzer->run();
-    const QMSequenceArrayPtr sequences = analyzer->result().value<QMSequenceArrayPtr>();
-    if (succeeded && sequences && sequences->count() > 0) {
-        analysisGaveSequences(controller, sequences->sequences(), true);
+    analyzer->run();
+    const QList<QMSequencePtr> sequences = resultSequences(analyzer);
+    if (!sequences.isEmpty()) {
+        analysisGaveSequences(controller, sequences, true);
         return;
     }
-    QMDocumentWindowAnalyses::forWindowController(controller)
-        .showAnalysisError(
-            analyzer->error(), QStringLiteral("Subsequence extraction failed"),
-            QStringLiteral("The selected range could not be extracted with the EMBOSS command "
-                           "seqret."));
-}
-
-void showHelpForPrograms(const QStringList &programs)
-{
-    QMAppController *application = QMAppController::sharedAppController();
-    if (programs.isEmpty() || !application) {
-        QApplication::beep();
-        return;
-    }
-    for (const QString &program : programs)
-        application->showHelpForEMBOSSCommand(program);
+    showFailure(controller, analyzer, QStringLiteral("Subsequence extraction failed"),
+                QStringLiteral("The selected range could not be extracted with the EMBOSS "
+                               "command seqret."));
 }
 
 void sequenceSelectRange(QMSequenceWindowController &controller, QObject *sender)
 {
-    const QMSequencePtr sequence = sequenceOf(controller);
+    const QMSequencePtr sequence = controller.sequence();
     if (!sequence || sequence->length() == 0) {
         showEmptySequenceError(controller);
         return;
@@ -237,38 +108,44 @@ void sequenceSelectRange(QMSequenceWindowController &controller, QObject *sender
         selectRange(controller, defaultSequenceRangeToAnalyze(controller), true);
         return;
     }
-    QMSequenceSheet *sheet = selectRangeSheet(controller);
+    QMSequenceCommandSheet *sheet =
+        QMSequenceCommandSheet::forOwner(controller, QStringLiteral("SequenceSelectRange"));
     if (!sheet)
         return;
     const QMSequenceView *view = controller.sequenceView();
-    const QMRange selection = view ? view->selectedRange() : QMRange{0, 0};
-    // An insertion point after the last residue starts at the last residue.
-    const quint32 start = std::min(selection.location + 1, sequence->length());
-    sheet->outlet<QLineEdit>(QStringLiteral("selectRangeStartField"))
-        ->setText(QString::number(start));
-    sheet->outlet<QLineEdit>(QStringLiteral("selectRangeEndField"))
-        ->setText(selection.length > 0 ? QString::number(selection.location + selection.length)
-                                       : QString());
-    sheet->begin();
+    presetSelectRangeSheet(*sheet, view ? view->selectedRange() : QMRange{0, 0},
+                           sequence->length());
+    sheet->setHelpPages([] { return QStringList{QStringLiteral("seqret")}; });
+    QPointer<QMSequenceWindowController> guard(&controller);
+    QPointer<QMSequenceCommandSheet> shown(sheet);
+    sheet->beginSheet(controller.window(), [guard, shown](int tag) {
+        if (tag == ConfirmTag && guard && shown)
+            endSelectRangeSheet(*guard, *shown);
+    });
 }
 
-void sequenceFindPattern(QMSequenceWindowController &controller, QObject *)
+void sequenceFindPattern(QMSequenceWindowController &controller, QObject *sender)
 {
-    if (!verifySequence(controller))
-        return;
     const QString program =
         isNucleicAcid(controller) ? QStringLiteral("fuzznuc") : QStringLiteral("fuzzpro");
-    if (!programsExist(controller, {program}))
-        return;
-    QMSequenceSheet *sheet = patternSearchSheet(controller);
-    if (!sheet)
-        return;
-    presetRangeFields(sheet->outlet<QLineEdit>(QStringLiteral("patsearchRangeStartField")),
-                      sheet->outlet<QLineEdit>(QStringLiteral("patsearchRangeEndField")),
-                      defaultSequenceRangeToAnalyze(controller));
-    sheet->outlet<QWidget>(QStringLiteral("patsearchComplementButton"))
-        ->setEnabled(isNucleicAcid(controller));
-    sheet->begin();
+    Command command(QStringLiteral("sequenceFindPattern:"), {program},
+                    QStringLiteral("SequencePatternSearch"), QStringLiteral("patsearch"));
+    command.runsAtOnceWithTag1 = false;
+    command.setup = [](QMSequenceAnalyzer &analyzer, const QMSequenceCommandSheet *sheet) {
+        if (sheet)
+            setupPatternSearch(analyzer, *sheet);
+    };
+    command.ended = resultWindowOrFailure(
+        QStringLiteral("Pattern search failed"),
+        QStringLiteral("The sequence pattern search failed to complete using the EMBOSS command "
+                       "fuzznuc or fuzzpro."),
+        true, tableResultWindow(QMPatternSearchTable));
+    command.helpPages = [program](const QMSequenceCommandSheet &) { return QStringList{program}; };
+    command.prepareSheet = [](QMSequenceWindowController &window, QMSequenceCommandSheet &sheet) {
+        sheet.button(QStringLiteral("patsearchComplementButton"))
+            ->setEnabled(isNucleicAcid(window));
+    };
+    perform(controller, sender, command);
 }
 
 void registerCommands()

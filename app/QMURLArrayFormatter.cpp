@@ -1,10 +1,10 @@
 #include "app/QMURLArrayFormatter.h"
 
+#include "model/QMStringAdditions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <pwd.h>
 
 namespace {
 
@@ -14,22 +14,6 @@ std::optional<QUrl> singleURL(const QVariant &value)
     if (!urls || urls->size() != 1)
         return std::nullopt;
     return urls->first();
-}
-
-// "~" and "~/…" are the user's home folder, "~name/…" another user's.
-QString expandingTilde(const QString &path)
-{
-    const qsizetype slash = path.indexOf(u'/');
-    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
-    QString home;
-    if (user.isEmpty()) {
-        home = QDir::homePath();
-    } else if (const passwd *entry = getpwnam(QFile::encodeName(user).constData())) {
-        home = QFile::decodeName(entry->pw_dir);
-    } else {
-        return path;
-    }
-    return slash < 0 ? home : home + path.mid(slash);
 }
 
 } // namespace
@@ -83,7 +67,8 @@ bool QMURLArrayFormatter::getObjectValue(QVariant *value, const QString &text, Q
 {
     QList<QUrl> urls;
     if (text.startsWith(u'/') || text.startsWith(u'~')) {
-        urls.append(QUrl::fromLocalFile(text.startsWith(u'~') ? expandingTilde(text) : text));
+        urls.append(QUrl::fromLocalFile(
+            text.startsWith(u'~') ? QMStringAdditions::stringByExpandingTildeInPath(text) : text));
     } else if (!text.isEmpty()) {
         const QUrl url(text, QUrl::StrictMode);
         // A relative address would name nothing anyone could open.

@@ -68,6 +68,8 @@ public:
     // "Sequence".
     QString defaultNibName() const override;
 
+    // The sequence the window edits; none before it has one.
+    QMSequencePtr sequence() const { return editedObject().as<QMSequence>(); }
     QMSequenceView *sequenceView() const { return m_sequenceView; }
     QComboBox *moleculeTypePopUpButton() const { return m_moleculeTypePopUpButton; }
     const std::shared_ptr<QMEditLock> &lock() const { return m_lock; }

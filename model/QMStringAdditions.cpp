@@ -3,8 +3,11 @@
 #include "model/QMUUID.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
+
+#include <pwd.h>
 
 namespace QMStringAdditions {
 
@@ -132,6 +135,33 @@ QStringList topLevelComponentsSeparatedByCharacter(QStringView string, QChar cha
     }
     parts.append(string.sliced(partStart).toString());
     return parts;
+}
+
+QString stringByExpandingTildeInPath(const QString &path)
+{
+    if (!path.startsWith(u'~'))
+        return path;
+    const qsizetype slash = path.indexOf(u'/');
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    QString home;
+    if (user.isEmpty()) {
+        home = QDir::homePath();
+    } else if (const passwd *entry = getpwnam(QFile::encodeName(user).constData())) {
+        home = QFile::decodeName(entry->pw_dir);
+    } else {
+        return path;
+    }
+    return slash < 0 ? home : home + path.mid(slash);
+}
+
+QString stringByAbbreviatingWithTildeInPath(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
 }
 
 } // namespace QMStringAdditions

@@ -19,6 +19,11 @@ QString generateUUID();
 // The relative path that leads from the directory to the path, both absolute;
 // a null text when either does not begin with "/". Compares whole components.
 QString pathRelativeToDirectory(const QString &path, const QString &directory);
+// "~" and "~/…" are the user's home folder, "~name/…" another user's; an unknown user's path
+// stays as it is.
+QString stringByExpandingTildeInPath(const QString &path);
+// A path in the home folder as "~" or "~/…"; any other path as it is.
+QString stringByAbbreviatingWithTildeInPath(const QString &path);
 
 bool matchRegex(QStringView string, const QMRegularExpression &expression);
 bool matchRegex(QStringView string, const QMRegularExpression &expression,

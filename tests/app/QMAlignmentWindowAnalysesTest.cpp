@@ -91,13 +91,7 @@ protected:
         }
         array = QMSequenceArray::arrayWithArray(sequences);
         document = QMSequenceDocument::withEditedObject(platform::AnyObject(array));
-        platform::DocumentController::sharedDocumentController().addDocument(document);
-        document->makeWindowControllers();
-        auto *controller =
-            qobject_cast<QMAlignmentWindowController *>(document->mainWindowController());
-        if (controller)
-            controller->window()->show();
-        return controller;
+        return showWindowOfDocument<QMAlignmentWindowController>(document);
     }
 
     // The window's menu item of the command with the tag; none when the menu has none.
@@ -147,14 +141,7 @@ protected:
                 made.append(std::dynamic_pointer_cast<QMSequenceDocument>(each));
         return made;
     }
-    std::string lastAlert() const
-    {
-        return alerts.records.isEmpty()
-                   ? std::string()
-                   : (alerts.records.last().alert.messageText + QStringLiteral(": ") +
-                      alerts.records.last().alert.informativeText)
-                         .toStdString();
-    }
+    std::string lastAlert() const { return alerts.lastAlertText(); }
 
     QMSequenceArrayPtr array;
     std::shared_ptr<QMSequenceDocument> document;

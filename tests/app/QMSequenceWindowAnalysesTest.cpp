@@ -7,6 +7,7 @@
 #include "analysis/QMTextResultWindowController.h"
 #include "app/QMAppController.h"
 #include "app/QMSequenceCommandSheet.h"
+#include "app/QMSequenceWindowCommands.h"
 #include "editors/AppEnvironment.h"
 #include "editors/QMSequenceWindowController.h"
 #include "platform/ActionDispatcher.h"
@@ -98,7 +99,11 @@ QByteArray residues(const QMSequence &sequence)
 class QMSequenceWindowAnalysesTest : public testing::Test
 {
 protected:
-    void SetUp() override { QMSequenceWindowAnalyses::registerCommands(); }
+    void SetUp() override
+    {
+        QMSequenceWindowAnalyses::registerCommands();
+        QMSequenceWindowCommands::registerCommands();
+    }
     void TearDown() override
     {
         for (platform::WindowController *controller :
@@ -126,13 +131,7 @@ protected:
     {
         sequence = made;
         document = QMSequenceDocument::withEditedObject(sequence);
-        platform::DocumentController::sharedDocumentController().addDocument(document);
-        document->makeWindowControllers();
-        auto *controller =
-            qobject_cast<QMSequenceWindowController *>(document->mainWindowController());
-        if (controller)
-            controller->window()->show();
-        return controller;
+        return showWindowOfDocument<QMSequenceWindowController>(document);
     }
     QMSequenceWindowController *openDNA(const QByteArray &residues)
     {
@@ -205,14 +204,7 @@ protected:
         ADD_FAILURE() << "no item with tag " << tag;
     }
 
-    std::string lastAlert() const
-    {
-        return alerts.records.isEmpty()
-                   ? std::string()
-                   : (alerts.records.last().alert.messageText + QStringLiteral(": ") +
-                      alerts.records.last().alert.informativeText)
-                         .toStdString();
-    }
+    std::string lastAlert() const { return alerts.lastAlertText(); }
 
     QObject items;
     QMSequencePtr sequence;
@@ -643,6 +635,8 @@ TEST_F(QMSequenceWindowAnalysesTest, HelpOpensTheManualsOfTheSheetsPrograms)
         {"sequenceFindInvertedRepeats:", "SequenceInvertedRepeats", {"palindrome"}},
         {"sequenceReverseAndComplement:", "SequenceReverseAndComplement", {"revseq"}},
         {"sequenceFindPrimers:", "SequencePrimers", {"eprimer3"}},
+        {"sequenceFindPattern:", "SequencePatternSearch", {"fuzznuc"}},
+        {"sequenceSelectRange:", "SequenceSelectRange", {"seqret"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);

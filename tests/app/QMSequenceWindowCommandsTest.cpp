@@ -4,6 +4,7 @@
 
 #include "analysis/QMTableResultsWindowController.h"
 #include "app/QMAppController.h"
+#include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowBLAST.h"
 #include "databases/DatabaseClientFixture.h"
@@ -11,6 +12,7 @@
 #include "databases/QMBLASTQuery.h"
 #include "databases/QMDatabaseEntry.h"
 #include "databases/QMDatabaseManager.h"
+#include "databases/QMDatabaseMenuController.h"
 #include "databases/QMDatabaseService.h"
 #include "editors/AppEnvironment.h"
 #include "editors/QMSequenceView.h"
@@ -85,6 +87,16 @@ template <typename T> T *strayWindow()
 
 const QByteArray dna100 = QByteArray("ACGTTGCAAC").repeated(10);
 
+// The sheets keep their confirmed values in the user defaults; each test starts from the files'.
+void forgetSheetValues()
+{
+    platform::UserDefaults &defaults = platform::UserDefaults::standardUserDefaults();
+    for (const char *nib : {"SequenceSelectRange", "SequencePatternSearch", "SequenceBLAST"}) {
+        for (const QString &outlet : QMSequenceCommandSheet::outletNames(nib))
+            defaults.removeObjectForKey(QString::fromLatin1(nib) + QLatin1Char('.') + outlet);
+    }
+}
+
 class QMSequenceWindowCommandsTest : public ::testing::Test
 {
 protected:
@@ -94,6 +106,7 @@ protected:
              QMAppController::sharedAppController()->strayWindowControllers())
             controller->close();
         closeAllDocuments();
+        forgetSheetValues();
     }
     RecordingAlertPresenter alerts;
 };
@@ -201,8 +214,12 @@ TEST_F(QMSequenceWindowCommandsTest, PatternSearchFindsTheSitesWithFuzznucAndFuz
     results->window()->close();
     QCoreApplication::processEvents();
 
+    // Another window's sheet starts from the values last confirmed, with its own range.
     SequenceWindow protein("MKTAYIAKQRCAGCQISFVKSHFS", QMMoleculeType().proteinMoleculeType());
     protein.perform("sequenceFindPattern:");
+    EXPECT_EQ(protein.field<QLineEdit>("patsearchPanel", "patsearchPatternField")->text(),
+              "GATTACA");
+    EXPECT_EQ(protein.field<QLineEdit>("patsearchPanel", "patsearchRangeEndField")->text(), "24");
     EXPECT_FALSE(
         protein.field<QCheckBox>("patsearchPanel", "patsearchComplementButton")->isEnabled());
     protein.field<QLineEdit>("patsearchPanel", "patsearchPatternField")->setText("C-x(2)-C");
@@ -311,12 +328,18 @@ TEST_F(SequenceWindowBLASTTest, SelectionIsSearchedAsACopyAgainstTheChosenDataba
     ASSERT_FALSE(query.hits().isEmpty());
     EXPECT_EQ(query.hits().first()->identifier(), "Z46957");
 
-    // The next sheet comes with the database of the last search.
+    // The next sheet comes with the database of the last search; its database menu lives
+    // while the sheet is up, also when Escape ends it.
     window->perform("sequenceBlast:");
     EXPECT_EQ(window->field<QComboBox>("blastPanel", "blastDatabasePopUp")->currentText(),
               "EMBL samples");
     window->sheet("blastPanel")->findChild<QPushButton *>("cancelButton")->click();
     EXPECT_FALSE(window->sheet("blastPanel"));
+    EXPECT_FALSE(window->controller->findChild<QMDatabaseMenuController *>());
+    window->perform("sequenceBlast:");
+    EXPECT_TRUE(window->controller->findChild<QMDatabaseMenuController *>());
+    window->sheet("blastPanel")->reject();
+    EXPECT_FALSE(window->controller->findChild<QMDatabaseMenuController *>());
     EXPECT_EQ(queries.size(), 1u);
     EXPECT_TRUE(alerts.records.isEmpty());
 }

@@ -121,6 +121,19 @@ inline std::shared_ptr<QMSequenceDocument> openSequenceDocument(const QString &p
     return std::dynamic_pointer_cast<QMSequenceDocument>(document);
 }
 
+// The document among the open ones, with its window shown; the window's controller, none
+// when it is not of that class.
+template <typename Controller>
+Controller *showWindowOfDocument(const std::shared_ptr<QMSequenceDocument> &document)
+{
+    platform::DocumentController::sharedDocumentController().addDocument(document);
+    document->makeWindowControllers();
+    auto *controller = qobject_cast<Controller *>(document->mainWindowController());
+    if (controller)
+        controller->window()->show();
+    return controller;
+}
+
 inline QByteArray residuesOfSequence(const QMSequence &sequence)
 {
     return sequence.dataWithCharactersInRange({0, sequence.length()});

@@ -81,13 +81,7 @@ protected:
         document = std::move(made);
         if (!document)
             return nullptr;
-        platform::DocumentController::sharedDocumentController().addDocument(document);
-        document->makeWindowControllers();
-        auto *controller =
-            qobject_cast<QMAlignmentWindowController *>(document->mainWindowController());
-        if (controller)
-            controller->window()->show();
-        return controller;
+        return showWindowOfDocument<QMAlignmentWindowController>(document);
     }
     QMAlignmentWindowController *openFile(const QString &name, const QByteArray &data,
                                           bool readOnly = false)

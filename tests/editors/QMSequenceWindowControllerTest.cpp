@@ -37,13 +37,7 @@ protected:
         document = std::move(made);
         if (!document)
             return nullptr;
-        platform::DocumentController::sharedDocumentController().addDocument(document);
-        document->makeWindowControllers();
-        auto *controller =
-            qobject_cast<QMSequenceWindowController *>(document->mainWindowController());
-        if (controller)
-            controller->window()->show();
-        return controller;
+        return showWindowOfDocument<QMSequenceWindowController>(document);
     }
     QMSequenceWindowController *openFile(const QString &name, const QByteArray &data,
                                          bool readOnly = false)

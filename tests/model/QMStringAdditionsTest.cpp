@@ -1,6 +1,8 @@
 #include "model/QMStringAdditions.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +66,29 @@ TEST(QMStringAdditions, PathRelativeToDirectoryComparesWholeComponents)
         else
             EXPECT_TRUE(relative.isNull()) << c.path << " in " << c.directory;
     }
+}
+
+TEST(QMStringAdditions, TildeStandsForAHomeFolder)
+{
+    const QString home = QDir::homePath();
+    const struct
+    {
+        QString path, expanded;
+    } cases[] = {
+        {"~", home},
+        {"~/data/Ehum.cut", home + "/data/Ehum.cut"},
+        {"~root/x", "/root/x"},
+        {"~no-such-user-here/x", "~no-such-user-here/x"},
+        {"/tmp/~/x", "/tmp/~/x"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stringByExpandingTildeInPath(c.path), c.expanded) << c.path.toStdString();
+    EXPECT_EQ(stringByAbbreviatingWithTildeInPath(home), "~");
+    EXPECT_EQ(stringByAbbreviatingWithTildeInPath(home + "/a/b"), "~/a/b");
+    // Only whole components of the home folder count.
+    EXPECT_EQ(stringByAbbreviatingWithTildeInPath(home + "x/a"), home + "x/a");
+    EXPECT_EQ(stringByAbbreviatingWithTildeInPath("/usr/share"), "/usr/share");
 }
 
 TEST(QMStringAdditions, FilteringRemovesCharactersOfTheSet)

@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -95,10 +96,6 @@ const std::map<QString, OwnerMaker> &owners()
         {QStringLiteral("Preferences"), owner<QMPreferencesWindowController>()},
         {QStringLiteral("RestrictionSites"), owner<QMRestrictionSitesWindowController>()},
         {QStringLiteral("Sequence"), owner<QMSequenceWindowController>()},
-        {QStringLiteral("SequenceBLAST"), {}},
-        {QStringLiteral("SequencePatternSearch"), {}},
-        {QStringLiteral("SequenceSelectRange"), {}},
-        {QStringLiteral("SequenceRestrict"), {}},
         {QStringLiteral("SequenceSelector"), owner<QMSequenceSelector>()},
         {QStringLiteral("TandemRepeatsTable"), {}},
         {QStringLiteral("TextResults"), owner<QMTextResultWindowController>()},
@@ -175,4 +172,25 @@ TEST(InterfaceFiles, EveryFileLoadsWithItsOwner)
         qDeleteAll(objects);
     }
     EXPECT_TRUE(alerts.records.isEmpty());
+}
+
+// A menu or tool bar that lists an action no element defines loses the item without a word.
+TEST(InterfaceFiles, EveryListedActionIsDefined)
+{
+    const QDir folder(platform::Bundle::mainBundle().resourcePath() +
+                      QStringLiteral("/interfaces"));
+    static const QRegularExpression listed(QStringLiteral("<addaction name=\"([^\"]+)\""));
+    for (const QString &file : folder.entryList({QStringLiteral("*.ui")}, QDir::Files)) {
+        QFile ui(folder.filePath(file));
+        ASSERT_TRUE(ui.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(ui.readAll());
+        for (const QRegularExpressionMatch &match : listed.globalMatch(text)) {
+            const QString name = match.captured(1);
+            if (name == u"separator")
+                continue;
+            EXPECT_TRUE(text.contains(QStringLiteral("<action name=\"%1\"").arg(name)) ||
+                        text.contains(QStringLiteral(" name=\"%1\">").arg(name)))
+                << file.toStdString() << " lists " << name.toStdString();
+        }
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <string>
+
 // Records every alert and answers with a chosen return code; installed as the current
 // presenter for its lifetime.
 class RecordingAlertPresenter : public platform::AlertPresenter
@@ -33,6 +35,15 @@ public:
         records.append({alert, true, window});
         if (completion)
             completion(answer);
+    }
+
+    // "message: information" of the last alert, for failure messages; empty without one.
+    std::string lastAlertText() const
+    {
+        return records.isEmpty() ? std::string()
+                                 : (records.last().alert.messageText + QStringLiteral(": ") +
+                                    records.last().alert.informativeText)
+                                       .toStdString();
     }
 
     QList<Record> records;
