@@ -1446,7 +1446,7 @@ bool QMEBIFlatFile::write(const QMSequence &sequence, QIODevice *target)
     const qsizetype lineSize = isProtein ? kProteinLineSize : kResidueLineSize;
     QByteArray chunk;
     QByteArray trailer;
-    EntryWriter(sequence, sequence.m_flatFileLines, sequence.m_featuresUndecoded, residues.data(),
+    EntryWriter(sequence, sequence.flatFileLines(), sequence.m_featuresUndecoded, residues.data(),
                 length)
         .write(chunk, trailer);
 

@@ -391,10 +391,10 @@ QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData
     auto copy = std::make_shared<QMSequence>();
     copy->copyFieldsFrom(sequence);
     copy->m_isUppercase = sequence.m_isUppercase;
-    copy->m_features.reserve(sequence.m_features.size());
-    for (const QMFeaturePtr &feature : sequence.m_features) {
-        copy->m_features.append(feature->copy());
-        copy->startObservingFeature(copy->m_features.last());
+    for (const QMFeaturePtr &feature : sequence.featureList()) {
+        QList<QMFeaturePtr> &features = copy->featureListToChange();
+        features.append(feature->copy());
+        copy->startObservingFeature(features.last());
     }
     // Features not yet made are copies once they are.
     copy->m_featuresUndecoded = sequence.m_featuresUndecoded;
@@ -406,14 +406,14 @@ QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData
 void QMSequence::copyFieldsFrom(const QMSequence &sequence)
 {
     fields() = sequence.fields();
-    m_flatFileLines = sequence.m_flatFileLines;
+    setFlatFileLines(sequence.flatFileLines());
 }
 
 void QMSequence::clear()
 {
     m_isUppercase = true;
     fields() = QMSequenceFields();
-    m_flatFileLines = QByteArray();
+    setFlatFileLines(QByteArray());
     dropFeatures();
     // Keeps the buffer's capacity, so that parsing into the record again costs no allocation.
     m_sequenceData.truncate(0);
@@ -576,7 +576,7 @@ void QMSequence::insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quin
         return;
     decodedFeatures();
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
-    m_features.insert(index, feature);
+    featureListToChange().insert(index, feature);
     startObservingFeature(feature);
     didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
 }
@@ -585,8 +585,8 @@ void QMSequence::removeObjectFromFeaturesAtIndex(quint32 index)
 {
     decodedFeatures();
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
-    stopObservingFeature(m_features.at(index));
-    m_features.removeAt(index);
+    stopObservingFeature(featureList().at(index));
+    featureListToChange().removeAt(index);
     didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
 }
 
@@ -596,8 +596,8 @@ void QMSequence::relpaceObjectInFeaturesAtIndexWithObject(quint32 index,
     if (!feature || decodedFeatures().at(index) == feature)
         return;
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
-    stopObservingFeature(m_features.at(index));
-    m_features[index] = feature;
+    stopObservingFeature(featureList().at(index));
+    featureListToChange()[index] = feature;
     startObservingFeature(feature);
     didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
 }
@@ -630,12 +630,12 @@ void QMSequence::setFeatures(const QList<QMFeaturePtr> &features)
 const QList<QMFeaturePtr> &QMSequence::decodedFeatures() const
 {
     if (!m_featuresUndecoded)
-        return m_features;
+        return featureList();
     // Making and observing the features it lists changes nothing a caller sees of the record.
     m_featuresUndecoded = false;
     const_cast<QMSequence *>(this)->adoptFeatures(
-        QMEBIFlatFile::decodeFeatureTable(m_flatFileLines));
-    return m_features;
+        QMEBIFlatFile::decodeFeatureTable(flatFileLines()));
+    return featureList();
 }
 
 void QMSequence::startObservingFeature(const QMFeaturePtr &feature)
@@ -650,24 +650,59 @@ void QMSequence::stopObservingFeature(const QMFeaturePtr &feature)
 
 void QMSequence::adoptFeatures(const QList<QMFeaturePtr> &features)
 {
-    m_features = features;
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
+    if (features.isEmpty() && !m_annotation)
+        return;
+    featureListToChange() = features;
+    for (const QMFeaturePtr &feature : featureList())
         startObservingFeature(feature);
 }
 
 void QMSequence::dropFeatures()
 {
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
-        stopObservingFeature(feature);
-    m_features.clear();
     m_featuresUndecoded = false;
+    if (!m_annotation)
+        return;
+    for (const QMFeaturePtr &feature : featureList())
+        stopObservingFeature(feature);
+    m_annotation->features.clear();
+}
+
+const QList<QMFeaturePtr> &QMSequence::featureList() const
+{
+    static const QList<QMFeaturePtr> none;
+    return m_annotation ? m_annotation->features : none;
+}
+
+QList<QMFeaturePtr> &QMSequence::featureListToChange() const
+{
+    return annotation().features;
+}
+
+const QByteArray &QMSequence::flatFileLines() const
+{
+    static const QByteArray none;
+    return m_annotation ? m_annotation->flatFileLines : none;
+}
+
+void QMSequence::setFlatFileLines(QByteArray lines)
+{
+    if (!lines.isNull() || m_annotation)
+        annotation().flatFileLines = std::move(lines);
+}
+
+QMSequence::Annotation &QMSequence::annotation() const
+{
+    if (!m_annotation)
+        m_annotation = std::make_unique<Annotation>();
+    return *m_annotation;
 }
 
 IndexSet QMSequence::indexesOfFeature(const QMFeature *feature) const
 {
     IndexSet indexes;
-    for (qsizetype i = 0; i < m_features.size(); ++i)
-        if (m_features.at(i).get() == feature)
+    const QList<QMFeaturePtr> &features = featureList();
+    for (qsizetype i = 0; i < features.size(); ++i)
+        if (features.at(i).get() == feature)
             indexes.addIndex(quint32(i));
     return indexes;
 }
@@ -962,7 +997,7 @@ void QMSequence::takeEntry(QMEBIFlatFile::Entry &entry)
     fields() = std::move(entry.fields());
     dropFeatures();
     m_featuresUndecoded = !entry.featureTable.isNull();
-    m_flatFileLines = std::move(entry.lines);
+    setFlatFileLines(std::move(entry.lines));
     m_sequenceData = std::move(entry.residues);
 }
 

@@ -261,15 +261,28 @@ private:
     void postWillChange(const QMSequenceChangePtr &change);
     void postDidChange(const QMSequenceChangePtr &change);
 
+    // Features and the lines of a flat-file entry, which most records of a large FASTA file
+    // never have, are kept apart from the record so that it stays small; made when first set.
+    struct Annotation
+    {
+        QList<QMFeaturePtr> features;
+        // The entry's lines as read but for its residues (QMEBIFlatFile), so that what the
+        // record has no field for is written back in its place; empty for a record not read
+        // from one.
+        QByteArray flatFileLines;
+    };
+    const QList<QMFeaturePtr> &featureList() const;
+    QList<QMFeaturePtr> &featureListToChange() const;
+    const QByteArray &flatFileLines() const;
+    void setFlatFileLines(QByteArray lines);
+    Annotation &annotation() const;
+
     bool m_isUppercase = true;
     // Features read from a flat file stay in the reader's compact form, the "FT" lines of
-    // m_flatFileLines, until they are first asked for; making them changes nothing a caller
-    // can see, so const operations may.
+    // the flat-file lines, until they are first asked for; making them changes nothing a
+    // caller can see, so const operations may.
     mutable bool m_featuresUndecoded = false;
-    mutable QList<QMFeaturePtr> m_features;
-    // The entry's lines as read but for its residues (QMEBIFlatFile), so that what the record
-    // has no field for is written back in its place; empty for a record not read from one.
-    QByteArray m_flatFileLines;
+    mutable std::unique_ptr<Annotation> m_annotation;
     QByteArray m_sequenceData;
     platform::DirectObservers<Container> m_containers;
 };
