@@ -254,19 +254,31 @@ qsizetype declaredLength(QByteArrayView text)
 
 // Feature keys, qualifier names, data classes, databases and molecule types come from small
 // vocabularies and recur throughout a file: each distinct one is decoded once per thread and
-// then shared by every record and feature that uses it.
+// then shared by every record and feature that uses it. The names met last stand in a small
+// table before the hash, found by their length and ends, as a table of many features asks
+// for a few names over and over.
 QString sharedName(QByteArrayView bytes)
 {
     constexpr qsizetype kMaximumNames = 4096;
+    struct Recent
+    {
+        QByteArray bytes;
+        QString name;
+    };
     thread_local QHash<QByteArray, QString> names;
+    thread_local std::array<Recent, 64> recent;
     if (bytes.isEmpty())
         return decode(bytes);
+    Recent &slot =
+        recent[size_t(bytes.size() * 7 + quint8(bytes.front()) * 3 + quint8(bytes.back())) %
+               recent.size()];
+    if (slot.bytes == bytes)
+        return slot.name;
     const auto found = names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    if (found != names.cend())
-        return *found;
-    QString name = decode(bytes);
-    if (names.size() < kMaximumNames)
+    QString name = found != names.cend() ? *found : decode(bytes);
+    if (found == names.cend() && names.size() < kMaximumNames)
         names.insert(bytes.toByteArray(), name);
+    slot = {bytes.toByteArray(), name};
     return name;
 }
 
