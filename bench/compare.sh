@@ -122,6 +122,7 @@ many=$data/many.fa
 embl=$data/entries.embl
 
 echo "$runs runs each, in turn; medians of whole-process time and peak resident size"
+echo "load before: $(uptime)"
 for ((i = 1; i <= runs; ++i)); do
     echo "run $i of $runs" >&2
     run "one: tarmelo" "$open_file" "$one"
@@ -139,6 +140,7 @@ done
 run "many: biopython" "$python" -c "$biopython_fasta" "$many"
 run "embl: biopython, features" "$python" -c "$biopython_embl" "$embl"
 
+echo "load after: $(uptime)"
 echo "One FASTA record of 250 Mbp ($(($(stat -c %s "$one") / 1000000)) MB)"
 report "one: tarmelo" "$one"
 report "one: seqtk seq -A" "$one"

@@ -1,6 +1,8 @@
 #include "model/QMEBIFlatFile.h"
 
 #include "model/QMSequence.h"
+#include "model/QMSlab.h"
+#include "model/QMTextBlock.h"
 #include "platform/DeviceWriting.h"
 #include "platform/Latin1.h"
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -166,13 +169,13 @@ bool groupHoldsBlank(const char *group)
 
 // Up to 60 residues from the line's sixth character on, skipping the blank after every
 // tenth and stopping at a blank or the end of the line; the count that follows the
-// residues is never reached on a well-formed line.
+// residues is never reached on a well-formed line. Out may lag p in the same buffer.
 char *copyResidueLine(const char *p, const char *end, char *out)
 {
     qsizetype copied = 0;
     while (copied < kResiduesPerLine && p < end) {
         if (end - p >= kResiduesPerGroup && !groupHoldsBlank(p)) {
-            std::memcpy(out, p, kResiduesPerGroup);
+            std::memmove(out, p, kResiduesPerGroup);
             out += kResiduesPerGroup;
             copied += kResiduesPerGroup;
             p += kResiduesPerGroup + 1;
@@ -251,19 +254,31 @@ qsizetype declaredLength(QByteArrayView text)
 
 // Feature keys, qualifier names, data classes, databases and molecule types come from small
 // vocabularies and recur throughout a file: each distinct one is decoded once per thread and
-// then shared by every record and feature that uses it.
+// then shared by every record and feature that uses it. The names met last stand in a small
+// table before the hash, found by their length and ends, as a table of many features asks
+// for a few names over and over.
 QString sharedName(QByteArrayView bytes)
 {
     constexpr qsizetype kMaximumNames = 4096;
+    struct Recent
+    {
+        QByteArray bytes;
+        QString name;
+    };
     thread_local QHash<QByteArray, QString> names;
+    thread_local std::array<Recent, 64> recent;
     if (bytes.isEmpty())
         return decode(bytes);
+    Recent &slot =
+        recent[size_t(bytes.size() * 7 + quint8(bytes.front()) * 3 + quint8(bytes.back())) %
+               recent.size()];
+    if (slot.bytes == bytes)
+        return slot.name;
     const auto found = names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    if (found != names.cend())
-        return *found;
-    QString name = decode(bytes);
-    if (names.size() < kMaximumNames)
+    QString name = found != names.cend() ? *found : decode(bytes);
+    if (found == names.cend() && names.size() < kMaximumNames)
         names.insert(bytes.toByteArray(), name);
+    slot = {bytes.toByteArray(), name};
     return name;
 }
 
@@ -313,9 +328,15 @@ private:
 };
 
 // Gathers the "FT" lines of each feature and makes the feature when the next one begins.
+// Features, their locations and qualifiers are made in the slab and their texts decoded into
+// the text block, so that a table of many features costs few allocations.
 class FeatureCollector
 {
 public:
+    // The features of a table are made together and mostly go together, and tables are read
+    // one after another: one slab and one text block a thread serve them all.
+    FeatureCollector() : m_slab(threadSlab()), m_texts(threadTexts()) {}
+
     void addLine(QByteArrayView text)
     {
         qsizetype i = 0;
@@ -367,12 +388,11 @@ private:
             return;
         const QByteArrayView body = m_qualifier.joined(!m_isTranslation).sliced(1);
         const qsizetype equals = body.indexOf('=');
-        if (equals < 0) {
-            m_qualifiers.append(QMFeatureQualifier::qualifierWithName(sharedName(body)));
-        } else {
-            m_qualifiers.append(QMFeatureQualifier::qualifierWithName(
-                sharedName(body.first(equals)), decodeValue(body.sliced(equals + 1))));
-        }
+        if (equals < 0)
+            m_qualifiers.append(qualifier(sharedName(body)));
+        else
+            m_qualifiers.append(
+                qualifier(sharedName(body.first(equals)), value(body.sliced(equals + 1))));
         m_qualifier.clear();
         m_quoteIsOpen = false;
     }
@@ -384,9 +404,10 @@ private:
     QMLocationPtr location()
     {
         if (m_location.isEmpty())
-            return QMLocation::locationWithUnparsedDescriptor(QStringLiteral(""));
+            return QMLocation::locationWithUnparsedDescriptor(QStringLiteral(""), &m_slab);
         const QByteArrayView joined = m_location.joined(false);
-        if (QMLocationPtr parsed = QMLocation::locationWithDescriptor(decode(joined)))
+        if (QMLocationPtr parsed =
+                QMLocation::locationWithDescriptor(m_texts.decode(joined), &m_slab))
             return parsed;
         if (QMLocationPtr columns = columnLocation())
             return columns;
@@ -394,9 +415,9 @@ private:
         if (const auto text = dots > 0
                                   ? uniProtLocation(joined.first(dots), joined.sliced(dots + 2))
                                   : uniProtLocation(joined, joined))
-            if (QMLocationPtr parsed = QMLocation::locationWithDescriptor(decode(*text)))
+            if (QMLocationPtr parsed = QMLocation::locationWithDescriptor(decode(*text), &m_slab))
                 return parsed;
-        return QMLocation::locationWithUnparsedDescriptor(decode(m_location.joined(true)));
+        return QMLocation::locationWithUnparsedDescriptor(decode(m_location.joined(true)), &m_slab);
     }
 
     QMLocationPtr columnLocation()
@@ -411,7 +432,7 @@ private:
             uniProtLocation(QByteArrayView(first.begin(), fromEnd), QByteArrayView(toStart, toEnd));
         if (!text)
             return nullptr;
-        QMLocationPtr location = QMLocation::locationWithDescriptor(decode(*text));
+        QMLocationPtr location = QMLocation::locationWithDescriptor(decode(*text), &m_slab);
         if (!location)
             return nullptr;
         QByteArray note;
@@ -428,8 +449,7 @@ private:
             appendWords(m_location.at(i));
         if (!note.isEmpty())
             m_qualifiers.insert(m_qualifiers.cbegin(),
-                                QMFeatureQualifier::qualifierWithName(sharedName("note"),
-                                                                      decodeValue(quoted(note))));
+                                qualifier(sharedName("note"), decodeValue(quoted(note))));
         return location;
     }
 
@@ -488,7 +508,7 @@ private:
             return;
         finishQualifier();
         QMLocationPtr location = this->location();
-        m_features.append(QMFeature::featureWithKey(
+        m_features.append(m_slab.makeShared<QMFeature>(
             sharedName(m_key), std::move(location),
             QList<QMFeatureQualifierPtr>(m_qualifiers.cbegin(), m_qualifiers.cend())));
         m_qualifiers.clear();
@@ -496,6 +516,32 @@ private:
         m_isOpen = false;
     }
 
+    static QMSlab &threadSlab()
+    {
+        thread_local QMSlab slab;
+        return slab;
+    }
+
+    static QMTextBlock &threadTexts()
+    {
+        thread_local QMTextBlock texts;
+        return texts;
+    }
+
+    QMFeatureQualifierPtr qualifier(const QString &name, const QString &value = QString())
+    {
+        return m_slab.makeShared<const QMFeatureQualifier>(name, value);
+    }
+
+    // A value is never null, so that an empty one stays a value.
+    QString value(QByteArrayView bytes)
+    {
+        QString text = m_texts.decode(bytes);
+        return text.isNull() ? QStringLiteral("") : text;
+    }
+
+    QMSlab &m_slab;
+    QMTextBlock &m_texts;
     QByteArrayView m_key;
     LineTexts m_location;
     LineTexts m_qualifier;
@@ -524,12 +570,18 @@ QByteArray exactCopy(const QByteArray &buffer)
 class EntryReader
 {
 public:
-    EntryReader(QByteArrayView data, QMEBIFlatFile::Entry &entry)
+    // With inPlace the residues are written from there on, in the same buffer as the data
+    // and not after its start (see QMEBIFlatFile::parseInPlace), instead of into the entry.
+    EntryReader(QByteArrayView data, QMEBIFlatFile::Entry &entry, char *inPlace = nullptr)
         : m_lines(data), m_entry(entry), m_residues(std::move(entry.residues)),
-          m_keptLines(linesScratch())
+          m_keptLines(linesScratch()), m_residueLines(residueLinesScratch()), m_inPlace(inPlace)
     {
         m_keptLines.resize(0);
+        m_residueLines.clear();
     }
+
+    // Where the residues written in place end.
+    char *inPlaceEnd() const { return m_inPlace; }
 
     void read()
     {
@@ -586,6 +638,12 @@ private:
     {
         if (line.size() <= kTextStart)
             return;
+        // In place, the residues overwrite the lines before them: they are written once
+        // every other line has been read and copied.
+        if (m_inPlace) {
+            m_residueLines.push_back(line);
+            return;
+        }
         char *out = m_residues.room(line.size() + m_lines.remaining());
         m_residues.commit(
             copyResidueLine(line.data() + kTextStart, line.data() + line.size(), out));
@@ -610,7 +668,8 @@ private:
             m_holdsFeatures = true;
             break;
         case kSQ:
-            m_residues.reserve(std::min(declaredLength(text), m_lines.remaining()));
+            if (!m_inPlace)
+                m_residues.reserve(std::min(declaredLength(text), m_lines.remaining()));
             break;
         default:
             if (const TextField *field = textField(code))
@@ -676,6 +735,15 @@ private:
             m_entry.lines = exactCopy(m_keptLines);
         m_entry.featureTable = m_holdsFeatures ? m_entry.lines : QByteArray();
         m_entry.residues = m_residues.take();
+        for (QByteArrayView line : m_residueLines)
+            m_inPlace =
+                copyResidueLine(line.data() + kTextStart, line.data() + line.size(), m_inPlace);
+    }
+
+    static std::vector<QByteArrayView> &residueLinesScratch()
+    {
+        thread_local std::vector<QByteArrayView> scratch;
+        return scratch;
     }
 
     LineScanner m_lines;
@@ -684,6 +752,8 @@ private:
     ResidueSink m_residues;
     QByteArray &m_keptLines;
     QByteArrayView m_keptRun;
+    std::vector<QByteArrayView> &m_residueLines;
+    char *m_inPlace;
     bool m_holdsFeatures = false;
 };
 
@@ -1355,6 +1425,18 @@ bool QMEBIFlatFile::parse(QByteArrayView data, Entry &entry)
     return true;
 }
 
+char *QMEBIFlatFile::parseInPlace(char *begin, char *end, Entry &entry, char *residuesStart)
+{
+    QByteArrayView data(begin, end);
+    if (data.size() < 6)
+        return nullptr;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    EntryReader reader(data, entry, residuesStart);
+    reader.read();
+    return reader.inPlaceEnd();
+}
+
 QList<QMFeaturePtr> QMEBIFlatFile::decodeFeatureTable(QByteArrayView table)
 {
     FeatureCollector features;
@@ -1376,8 +1458,8 @@ bool QMEBIFlatFile::write(const QMSequence &sequence, QIODevice *target)
     const qsizetype lineSize = isProtein ? kProteinLineSize : kResidueLineSize;
     QByteArray chunk;
     QByteArray trailer;
-    EntryWriter(sequence, sequence.m_flatFileLines, !sequence.m_undecodedFeatures.isNull(),
-                residues.data(), length)
+    EntryWriter(sequence, sequence.flatFileLines(), sequence.m_featuresUndecoded, residues.data(),
+                length)
         .write(chunk, trailer);
 
     if (auto *buffer = qobject_cast<QBuffer *>(target)) {

@@ -58,6 +58,12 @@ public:
     // Reads the first entry of the data up to its "//" line. False only for data shorter
     // than 6 bytes; malformed lines never fail the reader.
     static bool parse(QByteArrayView data, Entry &entry);
+    // As parse, but the residues are written in place from residuesStart on, a place in the
+    // same buffer no later than begin, and entry.residues is left empty: what every other
+    // field holds is copied out before residues overwrite it. Answers where the residues
+    // end (residuesStart for none); none, rewriting nothing, when parse would fail. The bytes
+    // from residuesStart to end are rewritten.
+    static char *parseInPlace(char *begin, char *end, Entry &entry, char *residuesStart);
     // The features of the "FT" lines of an entry's lines as parse leaves them. Records keep
     // them in this form until their features are first asked for: most records of a large
     // file are never looked at feature by feature, and the lines cost a fraction of the

@@ -2,6 +2,7 @@
 
 #include "model/QMRegularExpression.h"
 #include "model/QMSequence.h"
+#include "model/QMSlab.h"
 #include "model/QMStringAdditions.h"
 
 #include <QStringList>
@@ -104,7 +105,10 @@ QMLocationPtr QMLocation::locationWithIndexes(const platform::IndexSet &indexes,
 class QMLocation::Parser
 {
 public:
-    Parser(const QString &text, bool shortcuts) : m_text(text), m_shortcuts(shortcuts) {}
+    Parser(const QString &text, bool shortcuts, QMSlab *slab = nullptr)
+        : m_text(text), m_shortcuts(shortcuts), m_slab(slab)
+    {
+    }
 
     std::optional<ParseResult> parse(qint32 strand) const
     {
@@ -176,13 +180,13 @@ private:
         // Elements share the location's text where theirs lies within it, as it does but
         // for texts the expressions have captured.
         const QChar *begin = m_text.constData();
-        const bool within = std::less_equal<const QChar *>()(begin, text.data()) &&
-                            std::less_equal<const QChar *>()(text.data() + text.size(),
-                                                             begin + m_text.size());
+        const bool within =
+            std::less_equal<const QChar *>()(begin, text.data()) &&
+            std::less_equal<const QChar *>()(text.data() + text.size(), begin + m_text.size());
         const QString captured = within ? QString() : text.toString();
         QMSublocationPtr element = QMSublocation::parsedSublocation(
             within ? m_text : captured, within ? text.data() - begin : 0, text.size(), strand,
-            m_shortcuts);
+            m_shortcuts, m_slab);
         if (!element)
             return false;
         elements.append(std::move(element));
@@ -230,23 +234,25 @@ private:
 
     const QString &m_text;
     bool m_shortcuts;
+    QMSlab *m_slab;
 };
 
-QMLocationPtr QMLocation::locationWithDescriptor(const QString &descriptor)
+QMLocationPtr QMLocation::locationWithDescriptor(const QString &descriptor, QMSlab *slab)
 {
-    std::optional<ParseResult> parsed = Parser(descriptor, true).parse(QMSublocation::DirectStrand);
+    std::optional<ParseResult> parsed =
+        Parser(descriptor, true, slab).parse(QMSublocation::DirectStrand);
     if (!parsed)
         return nullptr;
-    auto location = std::make_shared<QMLocation>();
+    auto location = QMSlab::makeSharedIn<QMLocation>(slab);
     location->m_descriptor = descriptor;
     location->m_combineType = std::move(parsed->combineType);
     location->m_sublocations = std::move(parsed->sublocations);
     return location;
 }
 
-QMLocationPtr QMLocation::locationWithUnparsedDescriptor(const QString &descriptor)
+QMLocationPtr QMLocation::locationWithUnparsedDescriptor(const QString &descriptor, QMSlab *slab)
 {
-    auto location = std::make_shared<QMLocation>();
+    auto location = QMSlab::makeSharedIn<QMLocation>(slab);
     if (!descriptor.isNull())
         location->m_descriptor = descriptor;
     location->m_hasUnparsedDescriptor = true;

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QMLocation;
+class QMSlab;
 using QMLocationPtr = std::shared_ptr<const QMLocation>;
 
 // Where a feature lies: elements in text order (nested functions flattened)
@@ -37,10 +38,12 @@ public:
     static QMLocationPtr locationWithRanges(const QList<QMRange> &ranges, qint32 strand);
     static QMLocationPtr locationWithIndexes(const platform::IndexSet &indexes, qint32 strand);
     // Null when the text does not follow the grammar; else it keeps the text as it stands.
-    static QMLocationPtr locationWithDescriptor(const QString &descriptor);
+    // With a slab the location and its elements are made in it.
+    static QMLocationPtr locationWithDescriptor(const QString &descriptor, QMSlab *slab = nullptr);
     // A text kept as it stands although it does not follow the grammar, so that a feature
     // read from a file writes it back unchanged. It has no elements and marks no residues.
-    static QMLocationPtr locationWithUnparsedDescriptor(const QString &descriptor);
+    static QMLocationPtr locationWithUnparsedDescriptor(const QString &descriptor,
+                                                        QMSlab *slab = nullptr);
     static QMLocationPtr locationWithSublocations(const QList<QMSublocationPtr> &sublocations,
                                                   const QString &combineType);
 

@@ -76,16 +76,49 @@ constexpr std::array<quint64, 256> kGuessIncrements = [] {
 
 using GuessBytes = quint8 __attribute__((vector_size(16)));
 
+using GuessWords = quint64 __attribute__((vector_size(16)));
+
+// Counts whole blocks of sixteen bytes of plain DNA (A, C, G and T in either case), the common
+// case, with fewer tests than any bytes need; false, counting nothing, when a block holds
+// another byte. Letters are compared upper-cased by clearing bit 0x20, which makes a letter of
+// no other byte; each test is all ones where it holds, so subtracting it adds one.
+bool addDnaBlockCounts(const quint8 *bytes, quint32 blocks, std::array<quint32, GuessLanes> &counts)
+{
+    GuessBytes all = ~GuessBytes{};
+    GuessBytes thymine = {};
+    for (quint32 b = 0; b < blocks; ++b) {
+        GuessBytes v;
+        std::memcpy(&v, bytes + 16 * b, 16);
+        const GuessBytes u = v & 0xDF;
+        const GuessBytes t = GuessBytes(u == 'T');
+        all &= GuessBytes(u == 'A') | GuessBytes(u == 'C') | GuessBytes(u == 'G') | t;
+        thymine -= t;
+    }
+    const GuessWords words = GuessWords(all);
+    if ((words[0] & words[1]) != ~quint64(0))
+        return false;
+    counts[NucleicLane] += 16 * blocks;
+    for (int lane = 0; lane < 16; ++lane)
+        counts[ThymineLane] += thymine[lane];
+    return true;
+}
+
 // Adds the five counts of whole blocks of sixteen bytes, classified with vector compares
 // (GCC/Clang vectors): a byte counts where the test holds in its lane, each lane a counter of
-// at most 255 blocks. Answers the bytes counted. Letters are compared upper-cased by clearing
-// bit 0x20, which makes a letter of no other byte.
+// at most 255 blocks. Answers the bytes counted. Runs of plain DNA take a shorter path until
+// one holds something else.
 quint32 addBlockCounts(const quint8 *bytes, quint32 count, std::array<quint32, GuessLanes> &counts)
 {
     constexpr quint32 maximumBlocks = 255;
     quint32 done = 0;
+    bool plainDna = true;
     while (count - done >= 16) {
         const quint32 blocks = std::min((count - done) / 16, maximumBlocks);
+        plainDna = plainDna && addDnaBlockCounts(bytes + done, blocks, counts);
+        if (plainDna) {
+            done += 16 * blocks;
+            continue;
+        }
         GuessBytes sums[GuessLanes] = {};
         for (quint32 b = 0; b < blocks; ++b, done += 16) {
             GuessBytes v;
@@ -93,16 +126,7 @@ quint32 addBlockCounts(const quint8 *bytes, quint32 count, std::array<quint32, G
             const GuessBytes u = v & 0xDF;
             const auto is = [&u](char letter) { return GuessBytes(u == quint8(letter)); };
             const GuessBytes t = is('T');
-            // Each test is all ones where it holds: subtracting it adds one.
             const GuessBytes acgt = is('A') | is('C') | is('G') | t;
-            using Words = quint64 __attribute__((vector_size(16)));
-            const Words acgtWords = Words(acgt);
-            if ((acgtWords[0] & acgtWords[1]) == ~quint64(0)) {
-                // DNA, the common case: nothing but nucleic bytes, some of them thymine.
-                sums[NucleicLane] -= acgt;
-                sums[ThymineLane] -= t;
-                continue;
-            }
             const GuessBytes gap = GuessBytes(v == '-');
             const GuessBytes star = GuessBytes(v == '*');
             const GuessBytes letter = GuessBytes(GuessBytes(u - 'A') < 26);
@@ -159,11 +183,13 @@ bool isLineBreak(char c)
 }
 
 // Copies the residues of one FASTA entry from [p, end) to out, leaving out blanks, CR and LF
-// and stopping at the next ">"; answers the end of the copy. Out must have room for end - p
-// bytes, or, in place, be p itself or lag behind it in the same buffer. Works sixteen bytes
-// at a time with GCC/Clang vectors: each block is stored whole and the output advances only
-// past the bytes before the first separator, so that no call is made per line.
-template <bool InPlace> char *copyResidues(const char *p, const char *end, char *out)
+// and stopping at the next ">", where stop is left (end when there is none); answers the end
+// of the copy. Out must have room for end - p bytes, or, in place, be p itself or lag behind
+// it in the same buffer. Works sixteen bytes at a time with GCC/Clang vectors: each block is
+// stored whole and the output advances only past the bytes before the first separator, so
+// that no call is made per line.
+template <bool InPlace>
+char *copyResidues(const char *p, const char *end, char *out, const char *&stop)
 {
     using Bytes = unsigned char __attribute__((vector_size(16)));
     using Words = quint64 __attribute__((vector_size(16)));
@@ -191,13 +217,31 @@ template <bool InPlace> char *copyResidues(const char *p, const char *end, char 
         std::memcpy(out, &bytes, !InPlace || p - out >= 16 ? 16 : kept);
         out += kept;
         p += kept;
-        if (*p++ == '>')
+        if (*p == '>') {
+            stop = p;
             return out;
+        }
+        ++p;
     }
     for (; p < end && *p != '>'; ++p)
         if (!isFastaSeparator(*p))
             *out++ = *p;
+    stop = p;
     return out;
+}
+
+// Where the FASTA entry that holds the given place ends: at the next ">" that begins a line,
+// or at the end.
+const char *fastaEntryEnd(const char *at, const char *end)
+{
+    for (; at < end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '>', size_t(end - at)));
+        if (!at)
+            return end;
+        if (isLineBreak(at[-1]))
+            return at;
+    }
+    return end;
 }
 
 bool isSuitableTarget(const QIODevice *target)
@@ -282,25 +326,56 @@ QMSequencePtr QMSequence::withData(const QByteArray &data, const QString &format
     return sequence;
 }
 
-QMSequencePtr QMSequence::withFastaEntryInPlace(const QByteArray &buffer, char *entry,
-                                                char *entryEnd, char *&residuesStart,
-                                                QMTextBlock &texts)
+QMSequencePtr QMSequence::withFastaEntryInPlace(QByteArray &buffer, char *entry, char *textEnd,
+                                                char *&entryEnd, char *&residuesStart,
+                                                QMTextBlock &texts, QMSlab &slab)
 {
-    auto sequence = std::make_shared<QMSequence>();
-    const char *headerEnd = sequence->readFastaHeader(entry, entryEnd, &texts);
+    auto sequence = slab.makeShared<QMSequence>();
+    const char *headerEnd = sequence->readFastaHeader(entry, textEnd, &texts);
     if (!headerEnd)
         return nullptr;
-    char *residuesEnd = copyResidues<true>(headerEnd, entryEnd, residuesStart);
+    // The residues end at the next ">", which mostly begins the next entry; one inside a
+    // line leaves the rest of its entry unread.
+    const char *stop;
+    char *residuesEnd = copyResidues<true>(headerEnd, textEnd, residuesStart, stop);
+    entryEnd = const_cast<char *>(
+        stop == textEnd || isLineBreak(stop[-1]) ? stop : fastaEntryEnd(stop + 1, textEnd));
     // The header's ">" at least is gone, so the terminator stays within the entry.
-    *residuesEnd = '\0';
-    // One more hold of the block, narrowed to the residues; an edit copies them out first.
-    QByteArray residues = buffer;
-    residues.data_ptr().setBegin(residuesStart);
-    residues.data_ptr().size = residuesEnd - residuesStart;
+    sequence->takeResiduesInPlace(buffer, residuesStart, residuesEnd);
     residuesStart = residuesEnd + 1;
-    sequence->m_sequenceData = std::move(residues);
     sequence->finishFreshRead();
     return sequence;
+}
+
+QMSequencePtr QMSequence::withFlatFileEntryInPlace(QByteArray &buffer, char *entry, char *entryEnd,
+                                                   char *&residuesStart, QMSlab &slab)
+{
+    QMEBIFlatFile::Entry read;
+    char *residuesEnd = QMEBIFlatFile::parseInPlace(entry, entryEnd, read, residuesStart);
+    if (!residuesEnd)
+        return nullptr;
+    auto sequence = slab.makeShared<QMSequence>();
+    sequence->takeEntry(read);
+    // Every residue line leaves its leading blanks behind and the entry holds more than its
+    // residue lines, so the terminator stays within the entry.
+    sequence->takeResiduesInPlace(buffer, residuesStart, residuesEnd);
+    residuesStart = residuesEnd + 1;
+    sequence->finishFreshRead();
+    return sequence;
+}
+
+void QMSequence::takeResiduesInPlace(QByteArray &buffer, char *start, char *end)
+{
+    *end = '\0';
+    // A hold of the block, narrowed to the residues, whose count the caller adds; an edit
+    // copies the residues out first.
+    m_sequenceData =
+        QByteArray(QByteArray::DataPointer(buffer.data_ptr().d_ptr(), start, end - start));
+}
+
+void QMSequence::addBlockReferences(QByteArray &buffer, int count)
+{
+    buffer.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(count);
 }
 
 void QMSequence::finishFreshRead()
@@ -316,13 +391,13 @@ QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData
     auto copy = std::make_shared<QMSequence>();
     copy->copyFieldsFrom(sequence);
     copy->m_isUppercase = sequence.m_isUppercase;
-    copy->m_features.reserve(sequence.m_features.size());
-    for (const QMFeaturePtr &feature : sequence.m_features) {
-        copy->m_features.append(feature->copy());
-        copy->startObservingFeature(copy->m_features.last());
+    for (const QMFeaturePtr &feature : sequence.featureList()) {
+        QList<QMFeaturePtr> &features = copy->featureListToChange();
+        features.append(feature->copy());
+        copy->startObservingFeature(features.last());
     }
     // Features not yet made are copies once they are.
-    copy->m_undecodedFeatures = sequence.m_undecodedFeatures;
+    copy->m_featuresUndecoded = sequence.m_featuresUndecoded;
     const QByteArray &data = sequence.m_sequenceData;
     copy->m_sequenceData = copyData ? QByteArray(data.constData(), data.size()) : data;
     return copy;
@@ -331,14 +406,14 @@ QMSequencePtr QMSequence::withSequence(const QMSequence &sequence, bool copyData
 void QMSequence::copyFieldsFrom(const QMSequence &sequence)
 {
     fields() = sequence.fields();
-    m_flatFileLines = sequence.m_flatFileLines;
+    setFlatFileLines(sequence.flatFileLines());
 }
 
 void QMSequence::clear()
 {
     m_isUppercase = true;
     fields() = QMSequenceFields();
-    m_flatFileLines = QByteArray();
+    setFlatFileLines(QByteArray());
     dropFeatures();
     // Keeps the buffer's capacity, so that parsing into the record again costs no allocation.
     m_sequenceData.truncate(0);
@@ -501,7 +576,7 @@ void QMSequence::insertObjectInFeaturesAtIndex(const QMFeaturePtr &feature, quin
         return;
     decodedFeatures();
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
-    m_features.insert(index, feature);
+    featureListToChange().insert(index, feature);
     startObservingFeature(feature);
     didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::insert);
 }
@@ -510,8 +585,8 @@ void QMSequence::removeObjectFromFeaturesAtIndex(quint32 index)
 {
     decodedFeatures();
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
-    stopObservingFeature(m_features.at(index));
-    m_features.removeAt(index);
+    stopObservingFeature(featureList().at(index));
+    featureListToChange().removeAt(index);
     didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::remove);
 }
 
@@ -521,8 +596,8 @@ void QMSequence::relpaceObjectInFeaturesAtIndexWithObject(quint32 index,
     if (!feature || decodedFeatures().at(index) == feature)
         return;
     willChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
-    stopObservingFeature(m_features.at(index));
-    m_features[index] = feature;
+    stopObservingFeature(featureList().at(index));
+    featureListToChange()[index] = feature;
     startObservingFeature(feature);
     didChangeFeatureAtIndex(index, QMSequenceFeatureChangeType::replace);
 }
@@ -554,12 +629,13 @@ void QMSequence::setFeatures(const QList<QMFeaturePtr> &features)
 
 const QList<QMFeaturePtr> &QMSequence::decodedFeatures() const
 {
-    if (m_undecodedFeatures.isNull())
-        return m_features;
+    if (!m_featuresUndecoded)
+        return featureList();
     // Making and observing the features it lists changes nothing a caller sees of the record.
+    m_featuresUndecoded = false;
     const_cast<QMSequence *>(this)->adoptFeatures(
-        QMEBIFlatFile::decodeFeatureTable(std::exchange(m_undecodedFeatures, {})));
-    return m_features;
+        QMEBIFlatFile::decodeFeatureTable(flatFileLines()));
+    return featureList();
 }
 
 void QMSequence::startObservingFeature(const QMFeaturePtr &feature)
@@ -574,24 +650,59 @@ void QMSequence::stopObservingFeature(const QMFeaturePtr &feature)
 
 void QMSequence::adoptFeatures(const QList<QMFeaturePtr> &features)
 {
-    m_features = features;
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
+    if (features.isEmpty() && !m_annotation)
+        return;
+    featureListToChange() = features;
+    for (const QMFeaturePtr &feature : featureList())
         startObservingFeature(feature);
 }
 
 void QMSequence::dropFeatures()
 {
-    for (const QMFeaturePtr &feature : std::as_const(m_features))
+    m_featuresUndecoded = false;
+    if (!m_annotation)
+        return;
+    for (const QMFeaturePtr &feature : featureList())
         stopObservingFeature(feature);
-    m_features.clear();
-    m_undecodedFeatures = QByteArray();
+    m_annotation->features.clear();
+}
+
+const QList<QMFeaturePtr> &QMSequence::featureList() const
+{
+    static const QList<QMFeaturePtr> none;
+    return m_annotation ? m_annotation->features : none;
+}
+
+QList<QMFeaturePtr> &QMSequence::featureListToChange() const
+{
+    return annotation().features;
+}
+
+const QByteArray &QMSequence::flatFileLines() const
+{
+    static const QByteArray none;
+    return m_annotation ? m_annotation->flatFileLines : none;
+}
+
+void QMSequence::setFlatFileLines(QByteArray lines)
+{
+    if (!lines.isNull() || m_annotation)
+        annotation().flatFileLines = std::move(lines);
+}
+
+QMSequence::Annotation &QMSequence::annotation() const
+{
+    if (!m_annotation)
+        m_annotation = std::make_unique<Annotation>();
+    return *m_annotation;
 }
 
 IndexSet QMSequence::indexesOfFeature(const QMFeature *feature) const
 {
     IndexSet indexes;
-    for (qsizetype i = 0; i < m_features.size(); ++i)
-        if (m_features.at(i).get() == feature)
+    const QList<QMFeaturePtr> &features = featureList();
+    for (qsizetype i = 0; i < features.size(); ++i)
+        if (features.at(i).get() == feature)
             indexes.addIndex(quint32(i));
     return indexes;
 }
@@ -790,7 +901,8 @@ bool QMSequence::parseFastaData(const QByteArray &data)
     // their upper bound; what later entries or blanks leave unused is given back below.
     m_sequenceData.resize(end - headerEnd);
     char *out = m_sequenceData.data();
-    m_sequenceData.truncate(copyResidues<false>(headerEnd, end, out) - out);
+    const char *stop;
+    m_sequenceData.truncate(copyResidues<false>(headerEnd, end, out, stop) - out);
     if (m_sequenceData.capacity() - m_sequenceData.size() > m_sequenceData.size() / 8)
         m_sequenceData.squeeze();
     return true;
@@ -876,12 +988,17 @@ bool QMSequence::parseEBIData(const QByteArray &data)
     // The cleared record's residue buffer keeps its capacity for the reader to fill.
     entry.residues = std::move(m_sequenceData);
     const bool parsed = QMEBIFlatFile::parse(data, entry);
+    takeEntry(entry);
+    return parsed;
+}
+
+void QMSequence::takeEntry(QMEBIFlatFile::Entry &entry)
+{
     fields() = std::move(entry.fields());
     dropFeatures();
-    m_undecodedFeatures = std::move(entry.featureTable);
-    m_flatFileLines = std::move(entry.lines);
+    m_featuresUndecoded = !entry.featureTable.isNull();
+    setFlatFileLines(std::move(entry.lines));
     m_sequenceData = std::move(entry.residues);
-    return parsed;
 }
 
 bool QMSequence::writeEBIDataTo(QIODevice *target) const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "model/QMEBIFlatFile.h"
 #include "model/QMFeature.h"
 #include "model/QMMoleculeType.h"
 #include "model/QMSequenceChange.h"
 #include "model/QMSequenceFields.h"
+#include "model/QMSlab.h"
 #include "model/QMTextBlock.h"
 #include "platform/CharacterSet.h"
 #include "platform/DirectObservers.h"
@@ -71,17 +73,27 @@ public:
     // A new record parsed from data; none when parsing fails. Nobody can observe a record
     // before it is handed out, so reading it posts nothing.
     static QMSequencePtr withData(const QByteArray &data, const QString &format);
-    // A new record of the FASTA entry from entry to entryEnd, two places in buffer, read as
-    // withData reads it but in place: its residues, followed by a terminator, are moved to
-    // residuesStart, the entry's start or a place before it in the same buffer, which is
+    // A new record of the FASTA entry at entry, a place in buffer before textEnd, read as
+    // withData reads it but in place; entryEnd is left where the entry ends (at the next ">"
+    // that begins a line, or at textEnd). Its residues, followed by a terminator, are moved
+    // to residuesStart, the entry's start or a place before it in the same buffer, which is
     // then left just after them (so that the residues of consecutive entries are packed).
     // The record shares buffer's block for them: the records of one file cost no residue
     // allocations and the file's bytes are not held twice. The bytes from residuesStart to
     // entryEnd are rewritten, so the caller must hold the buffer alone, share none of those
-    // bytes and not use the entry afterwards. None when the entry is no FASTA entry.
-    static QMSequencePtr withFastaEntryInPlace(const QByteArray &buffer, char *entry,
-                                               char *entryEnd, char *&residuesStart,
-                                               QMTextBlock &texts);
+    // bytes and not use the entry afterwards. The record is made in the slab and takes over
+    // one reference to the block that the caller adds for it (addBlockReferences), so that
+    // threads making the records of one file need not count on the same counter one by one.
+    // None when the entry is no FASTA entry.
+    static QMSequencePtr withFastaEntryInPlace(QByteArray &buffer, char *entry, char *textEnd,
+                                               char *&entryEnd, char *&residuesStart,
+                                               QMTextBlock &texts, QMSlab &slab);
+    // The same for the EMBL or Swiss-Prot entry from entry to entryEnd; none, rewriting
+    // nothing, when it has fewer than 6 bytes.
+    static QMSequencePtr withFlatFileEntryInPlace(QByteArray &buffer, char *entry, char *entryEnd,
+                                                  char *&residuesStart, QMSlab &slab);
+    // Adds the references to the buffer's block that count records made in place hold.
+    static void addBlockReferences(QByteArray &buffer, int count);
     // A new record with copies of the fields and of the features. With copyData false the
     // residues are shared until either record edits them (implicit sharing), so no record
     // sees the other's edits.
@@ -199,6 +211,10 @@ private:
     }
 
     bool parseInFormat(const QByteArray &data, const QString &format);
+    void takeEntry(QMEBIFlatFile::Entry &entry);
+    // The residues from start to end in the buffer's block, with one reference the caller
+    // adds; the terminator after them is written here.
+    void takeResiduesInPlace(QByteArray &buffer, char *start, char *end);
     void takeCaseFromResidues();
     // The letter case and the guess of a parse, for a record nobody observes yet.
     void finishFreshRead();
@@ -245,14 +261,28 @@ private:
     void postWillChange(const QMSequenceChangePtr &change);
     void postDidChange(const QMSequenceChangePtr &change);
 
+    // Features and the lines of a flat-file entry, which most records of a large FASTA file
+    // never have, are kept apart from the record so that it stays small; made when first set.
+    struct Annotation
+    {
+        QList<QMFeaturePtr> features;
+        // The entry's lines as read but for its residues (QMEBIFlatFile), so that what the
+        // record has no field for is written back in its place; empty for a record not read
+        // from one.
+        QByteArray flatFileLines;
+    };
+    const QList<QMFeaturePtr> &featureList() const;
+    QList<QMFeaturePtr> &featureListToChange() const;
+    const QByteArray &flatFileLines() const;
+    void setFlatFileLines(QByteArray lines);
+    Annotation &annotation() const;
+
     bool m_isUppercase = true;
-    // Features read from a flat file stay in the reader's compact form until they are first
-    // asked for; making them changes nothing a caller can see, so const operations may.
-    mutable QList<QMFeaturePtr> m_features;
-    mutable QByteArray m_undecodedFeatures;
-    // The entry's lines as read but for its residues (QMEBIFlatFile), so that what the record
-    // has no field for is written back in its place; empty for a record not read from one.
-    QByteArray m_flatFileLines;
+    // Features read from a flat file stay in the reader's compact form, the "FT" lines of
+    // the flat-file lines, until they are first asked for; making them changes nothing a
+    // caller can see, so const operations may.
+    mutable bool m_featuresUndecoded = false;
+    mutable std::unique_ptr<Annotation> m_annotation;
     QByteArray m_sequenceData;
     platform::DirectObservers<Container> m_containers;
 };

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -113,12 +112,12 @@ void releaseUnusedPages(char *begin, char *end)
 // entries start, near equal parts of the text, and end where the next run starts (or at the
 // text's end). boundaryAfter answers where the first entry at or after a place starts.
 constexpr qsizetype kSmallestRun = qsizetype(8) << 20;
-constexpr qsizetype kMostRuns = 4;
 
 template <typename Boundary>
 std::vector<qsizetype> runBounds(qsizetype size, Boundary boundaryAfter)
 {
-    const qsizetype runs = std::clamp<qsizetype>(size / kSmallestRun, 1, kMostRuns);
+    const qsizetype runs =
+        std::clamp<qsizetype>(size / kSmallestRun, 1, platform::usefulThreadCount());
     std::vector<qsizetype> bounds{0};
     for (qsizetype i = 1; i < runs; ++i) {
         const qsizetype bound = boundaryAfter(size / runs * i);
@@ -127,6 +126,20 @@ std::vector<qsizetype> runBounds(qsizetype size, Boundary boundaryAfter)
     }
     bounds.push_back(size);
     return bounds;
+}
+
+// The records of all runs in order. Each run's list goes as soon as it is copied, so that at
+// most one is held twice.
+QList<QMSequencePtr> joined(std::vector<QList<QMSequencePtr>> &parts)
+{
+    qsizetype total = 0;
+    for (const QList<QMSequencePtr> &part : parts)
+        total += part.size();
+    QList<QMSequencePtr> records = std::move(parts.front());
+    records.reserve(total);
+    for (size_t i = 1; i < parts.size(); ++i)
+        records.append(std::exchange(parts[i], {}));
+    return records;
 }
 
 // The records of all runs in order; none when a run fails. readRun(begin, end, records)
@@ -144,15 +157,7 @@ std::optional<QList<QMSequencePtr>> readRuns(const std::vector<qsizetype> &bound
     });
     if (std::find(read.cbegin(), read.cend(), 0) != read.cend())
         return std::nullopt;
-    qsizetype total = 0;
-    for (const QList<QMSequencePtr> &part : parts)
-        total += part.size();
-    // Each run's list goes as soon as it is copied, so that at most one is held twice.
-    QList<QMSequencePtr> records = std::move(parts.front());
-    records.reserve(total);
-    for (size_t i = 1; i < parts.size(); ++i)
-        records.append(std::exchange(parts[i], {}));
-    return records;
+    return joined(parts);
 }
 
 } // namespace
@@ -204,47 +209,95 @@ QMSequenceArrayPtr QMSequenceArray::arrayWithData(const QByteArray &data, const 
 
 QMSequenceArrayPtr QMSequenceArray::arrayTakingData(QByteArray &data, const QString &format)
 {
-    // Every entry begins with ">" and only a last one of that byte alone would fail, so
-    // beyond this test none can fail once the bytes are being rewritten.
     const qsizetype size = data.size();
-    if (format != kFasta || size < 2 || data.at(0) != '>' ||
-        (data.at(size - 1) == '>' && isLineBreak(data.at(size - 2))))
+    if (format == kFasta) {
+        // Every entry begins with ">" and only a last one of that byte alone would fail, so
+        // beyond this test none can fail once the bytes are being rewritten.
+        if (size < 2 || data.at(0) != '>' ||
+            (data.at(size - 1) == '>' && isLineBreak(data.at(size - 2))))
+            return arrayWithData(data, format);
+        char *bytes = data.data();
+        const std::vector<qsizetype> bounds =
+            runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); });
+        return arrayTakingEntries(
+            data, bounds, [&](qsizetype, char *begin, char *end, auto &&make) {
+                QMTextBlock texts;
+                for (char *start = begin; start < end;)
+                    start = make([&](char *&residues, QMSlab &slab, char *&stop) {
+                        return QMSequence::withFastaEntryInPlace(data, start, end, stop, residues,
+                                                                 texts, slab);
+                    });
+            });
+    }
+    if ((format != kEmbl && format != kSwissprot) || size < 6)
+        return arrayWithData(data, format);
+    // The entries are found first: an entry too short to read fails the whole text, which
+    // must then be left as it was.
+    const auto entryAfter = [&](qsizetype at) {
+        const qsizetype end = nextEntryEnd(data, at);
+        return end < 0 ? size : end + 2;
+    };
+    const std::vector<qsizetype> bounds = runBounds(size, entryAfter);
+    std::vector<std::vector<qsizetype>> ends(bounds.size() - 1);
+    std::vector<char> readable(ends.size(), 0);
+    platform::runInParallel(qsizetype(ends.size()), [&](qsizetype i) {
+        bool longEnough = true;
+        for (qsizetype begin = bounds[size_t(i)], end;
+             (end = nextEntryEnd(data, begin)) >= 0 && end + 2 <= bounds[size_t(i) + 1];
+             begin = end + 2) {
+            longEnough = longEnough && end + 2 - begin >= 6;
+            ends[size_t(i)].push_back(end + 2);
+        }
+        readable[size_t(i)] = longEnough;
+    });
+    const bool someEntry =
+        std::any_of(ends.cbegin(), ends.cend(), [](const auto &run) { return !run.empty(); });
+    if (!someEntry || std::find(readable.cbegin(), readable.cend(), 0) != readable.cend())
         return arrayWithData(data, format);
     char *bytes = data.data();
-    const std::vector<qsizetype> bounds =
-        runBounds(size, [&](qsizetype at) { return fastaEntryAfter(bytes, size, at); });
-    const qsizetype runs = qsizetype(bounds.size()) - 1;
-    // The entries are counted first, so that every run puts its records straight into
-    // their places in one list made at its final size.
-    std::vector<qsizetype> firsts(static_cast<size_t>(runs) + 1, 0);
-    platform::runInParallel(runs, [&](qsizetype i) {
-        forEachFastaEntry(bytes + bounds[size_t(i)], bytes + bounds[size_t(i) + 1],
-                          [&](char *, char *) { return ++firsts[size_t(i) + 1], true; });
+    return arrayTakingEntries(data, bounds, [&](qsizetype i, char *begin, char *, auto &&make) {
+        for (const qsizetype end : ends[size_t(i)])
+            begin = make([&](char *&residues, QMSlab &slab, char *&stop) {
+                stop = bytes + end;
+                return QMSequence::withFlatFileEntryInPlace(data, begin, stop, residues, slab);
+            });
     });
-    std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
-    QList<QMSequencePtr> records(firsts.back());
-    QMSequencePtr *places = records.data();
-    platform::runInParallel(runs, [&](qsizetype i) {
-        // Each run rewrites only its own entries, packing their residues from its start.
+}
+
+template <typename ForEachEntry>
+QMSequenceArrayPtr QMSequenceArray::arrayTakingEntries(QByteArray &data,
+                                                       const std::vector<qsizetype> &bounds,
+                                                       ForEachEntry forEachEntry)
+{
+    char *bytes = data.data();
+    QMSequenceArrayPtr array = QMSequenceArray::array();
+    Container *container = array.get();
+    std::vector<QList<QMSequencePtr>> parts(bounds.size() - 1);
+    platform::runInParallel(qsizetype(parts.size()), [&](qsizetype i) {
+        // Each run rewrites only its own entries, packing their residues from its start, and
+        // touches only its own records: they are the array's members already, as nobody
+        // observes the array yet.
         char *const begin = bytes + bounds[size_t(i)], *const end = bytes + bounds[size_t(i) + 1];
-        QMSequencePtr *place = places + firsts[size_t(i)];
+        QList<QMSequencePtr> &records = parts[size_t(i)];
         char *residues = begin;
-        QMTextBlock texts;
+        QMSlab slab;
         qsizetype released = 0;
-        forEachFastaEntry(begin, end, [&](char *start, char *stop) {
-            *place++ = QMSequence::withFastaEntryInPlace(data, start, stop, residues, texts);
+        forEachEntry(i, begin, end, [&](auto &&makeRecord) {
+            char *stop;
+            records.append(makeRecord(residues, slab, stop));
+            records.last()->addContainer(container);
             // What lies between the packed residues and the next entry is spent; given back
             // as it grows, it is not resident when the run's last records are made.
             if (stop - residues >= released + kReleaseStep) {
                 releaseUnusedPages(residues, stop);
                 released = stop - residues;
             }
-            return true;
+            return stop;
         });
         releaseUnusedPages(residues, end);
+        QMSequence::addBlockReferences(data, int(records.size()));
     });
-    QMSequenceArrayPtr array = QMSequenceArray::array();
-    array->adoptUnobserved(std::move(records));
+    array->m_sequences = joined(parts);
     data = QByteArray();
     return array;
 }

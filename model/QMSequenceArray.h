@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -52,9 +53,10 @@ public:
     // None when the data does not parse in the format. A new array and its new records post
     // nothing while they are read: nobody can observe them yet.
     static QMSequenceArrayPtr arrayWithData(const QByteArray &data, const QString &format);
-    // As arrayWithData, but FASTA records take their residues from the data's own block
-    // (QMSequence::withFastaEntryInPlace), so that a file's bytes are not held twice: the
-    // data is then left empty. Data that does not parse is left as it was.
+    // As arrayWithData, but FASTA, EMBL and Swiss-Prot records take their residues from the
+    // data's own block (QMSequence::withFastaEntryInPlace, withFlatFileEntryInPlace), so that
+    // a file's bytes are not held twice, and the records of each thread come from one slab:
+    // the data is then left empty. Data that does not parse is left as it was.
     static QMSequenceArrayPtr arrayTakingData(QByteArray &data, const QString &format);
     // The members (copied or shared) and the molecule-type cache of another array.
     static QMSequenceArrayPtr withSequenceArray(const QMSequenceArray &array, bool copyContent);
@@ -128,6 +130,15 @@ private:
     // and, for flat files, when there is no entry.
     static std::optional<QList<QMSequencePtr>> readEntries(const QByteArray &data,
                                                            const QString &format);
+    // A new array of records made in place from the entries of the data's runs between the
+    // bounds, one thread a run: forEachEntry(run, begin, end, make) calls make(makeRecord)
+    // for each entry of the run in order, which answers where the entry ends, and
+    // makeRecord(residues, slab, stop) makes its record (QMSequence::withFastaEntryInPlace
+    // and its like) and sets stop there. The data is left empty.
+    template <typename ForEachEntry>
+    static QMSequenceArrayPtr arrayTakingEntries(QByteArray &data,
+                                                 const std::vector<qsizetype> &bounds,
+                                                 ForEachEntry forEachEntry);
     // Members one by one with their notifications, none left when an entry fails.
     bool parseEntries(const QByteArray &data, const QString &format);
     // The members of a new array nobody observes yet.

@@ -2,6 +2,7 @@
 
 #include "model/QMRegularExpression.h"
 #include "model/QMSequence.h"
+#include "model/QMSlab.h"
 #include "platform/Latin1.h"
 
 #include <algorithm>
@@ -81,8 +82,8 @@ bool readPlainPosition(QStringView text, qsizetype &index, QMSublocation::Modifi
 {
     modifier = QMSublocation::NoModifier;
     if (index < text.size() && (text[index] == u'<' || text[index] == u'>'))
-        modifier = text[index++] == u'<' ? QMSublocation::PartialBefore
-                                         : QMSublocation::PartialAfter;
+        modifier =
+            text[index++] == u'<' ? QMSublocation::PartialBefore : QMSublocation::PartialAfter;
     const qsizetype first = index;
     quint64 number = 0;
     for (; index < text.size() && text[index] >= u'0' && text[index] <= u'9'; ++index) {
@@ -106,8 +107,8 @@ QString oneBased(quint32 position)
 QMSublocation::QMSublocation(Type type, qint32 strand, quint32 start, quint32 end,
                              Modifier startModifier, Modifier endModifier,
                              const QString &externalIdentifier)
-    : m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end),
-      m_type(type), m_startModifier(startModifier),
+    : m_strand(strand), m_start(start), m_end(type == SinglePosition ? start : end), m_type(type),
+      m_startModifier(startModifier),
       m_endModifier(type == SinglePosition ? startModifier : endModifier)
 {
     setOutside(externalIdentifier, QByteArray());
@@ -135,10 +136,10 @@ QMSublocationPtr QMSublocation::sublocationWithDescriptorByExpression(const QStr
 
 QMSublocationPtr QMSublocation::parsedSublocation(const QString &text, qsizetype from,
                                                   qsizetype length, qint32 strand,
-                                                  bool plainShortcut)
+                                                  bool plainShortcut, QMSlab *slab)
 {
     const QStringView descriptor = QStringView(text).sliced(from, length);
-    auto element = std::make_shared<QMSublocation>();
+    auto element = QMSlab::makeSharedIn<QMSublocation>(slab);
     if (!(plainShortcut && parsePlainPositions(descriptor, *element)) &&
         !parseDescriptor(descriptor, *element))
         return nullptr;
@@ -152,9 +153,10 @@ QMSublocationPtr QMSublocation::parsedSublocation(const QString &text, qsizetype
 void QMSublocation::setOutside(const QString &externalIdentifier,
                                const QByteArray &replacementResidues)
 {
-    m_outside = externalIdentifier.isNull() && replacementResidues.isNull()
-                    ? nullptr
-                    : std::make_shared<const Outside>(Outside{externalIdentifier, replacementResidues});
+    m_outside =
+        externalIdentifier.isNull() && replacementResidues.isNull()
+            ? nullptr
+            : std::make_shared<const Outside>(Outside{externalIdentifier, replacementResidues});
 }
 
 bool QMSublocation::parsePlainPositions(QStringView descriptor, QMSublocation &element)
@@ -263,8 +265,7 @@ QByteArray QMSublocation::replacementResidues() const
 
 QString QMSublocation::descriptor() const
 {
-    return m_from == 0 && m_length == quint32(m_text.size()) ? m_text
-                                                             : descriptorView().toString();
+    return m_from == 0 && m_length == quint32(m_text.size()) ? m_text : descriptorView().toString();
 }
 
 QString QMSublocation::completeLocationDescriptor() const
@@ -331,5 +332,7 @@ size_t QMSublocation::hash() const
 
 QString QMSublocation::description() const
 {
-    return QStringLiteral("<QMSublocation: 0x%1>:%2").arg(quintptr(this), 0, 16).arg(descriptorView());
+    return QStringLiteral("<QMSublocation: 0x%1>:%2")
+        .arg(quintptr(this), 0, 16)
+        .arg(descriptorView());
 }

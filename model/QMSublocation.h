@@ -8,6 +8,7 @@
 #include <memory>
 
 class QMSequence;
+class QMSlab;
 using QMSequencePtr = std::shared_ptr<QMSequence>;
 class QMSublocation;
 using QMSublocationPtr = std::shared_ptr<const QMSublocation>;
@@ -103,10 +104,11 @@ private:
         QByteArray replacementResidues;
     };
 
-    // The element whose text is the given part of a location's text, sharing that text.
-    static QMSublocationPtr parsedSublocation(const QString &text, qsizetype from,
-                                              qsizetype length, qint32 strand,
-                                              bool plainShortcut);
+    // The element whose text is the given part of a location's text, sharing that text; in
+    // the slab when there is one.
+    static QMSublocationPtr parsedSublocation(const QString &text, qsizetype from, qsizetype length,
+                                              qint32 strand, bool plainShortcut,
+                                              QMSlab *slab = nullptr);
     // Fills the element's fields from the text; false when it is no element.
     static bool parseDescriptor(QStringView descriptor, QMSublocation &element);
     // The same for texts of plain positions only, such as "<1..>888"; false for any other.

@@ -2,11 +2,20 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace platform {
+
+// The threads that work dividing freely over a large buffer (reading a file's pieces, parsing
+// runs of its entries) is worth: the cores there are, up to twelve, beyond which the memory
+// system rather than the cores sets the pace.
+inline qsizetype usefulThreadCount()
+{
+    return std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()), 1, 12);
+}
 
 // Runs work(0) to work(count - 1), each on a thread of its own, work(0) on the calling one,
 // and returns when all have ended. For work that shares nothing it writes with any other

@@ -64,9 +64,8 @@ QString kindOf(mode_t mode)
 // read whole; the caller reads the rest, or meets its error, as for any file.
 qint64 readInPieces(int fd, char *into, qint64 size)
 {
-    constexpr qint64 smallestPiece = qint64(32) << 20;
-    constexpr qint64 mostPieces = 4;
-    const qint64 count = std::min(mostPieces, size / smallestPiece);
+    constexpr qint64 smallestPiece = qint64(16) << 20;
+    const qint64 count = std::min<qint64>(usefulThreadCount(), size / smallestPiece);
     if (count < 2)
         return 0;
     const qint64 step = (size + count - 1) / count;

@@ -185,6 +185,27 @@ QByteArrayList seqretIdentifications(const QString &format, const QString &path)
     return lines;
 }
 
+// Opening a file reads it in place (its residues overwrite its own bytes); the records must
+// be those that reading a copy gives, down to the lines written back.
+TEST_P(EmbossTestFiles, ReadingInPlaceGivesTheRecordsOfReadingACopy)
+{
+    const QByteArray original = contents(path());
+    const QMSequenceArrayPtr copied = QMSequenceArray::arrayWithData(original, format());
+    QByteArray data(original.constData(), original.size());
+    const QMSequenceArrayPtr taken = QMSequenceArray::arrayTakingData(data, format());
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(data.isEmpty());
+    ASSERT_EQ(taken->count(), copied->count());
+    for (quint32 i = 0; i < copied->count(); ++i) {
+        const QMSequence &expected = *copied->objectAtIndex(i), &actual = *taken->objectAtIndex(i);
+        SCOPED_TRACE(expected.name().toStdString());
+        EXPECT_TRUE(actual.isEqualToSequence(expected));
+        EXPECT_EQ(actual.isUppercase(), expected.isUppercase());
+        EXPECT_EQ(written(actual, format()), written(expected, format()));
+    }
+}
+
 TEST_P(EmbossTestFiles, SeqretReadsWrittenEntriesLikeTheOriginals)
 {
     if (!QFileInfo("/usr/bin/seqret").isExecutable())

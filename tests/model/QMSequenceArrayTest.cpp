@@ -493,11 +493,53 @@ TEST(QMSequenceArray, TakingDataThatDoesNotReadLeavesIt)
         EXPECT_FALSE(QMSequenceArray::arrayTakingData(data, format));
         EXPECT_EQ(data, text);
     }
-    QByteArray embl = "ID   X1; SV 1; linear; DNA; STD; UNC; 4 BP.\nSQ   Sequence 4 BP;\n"
-                      "     acgt                                                      4\n//\n";
-    const QMSequenceArrayPtr entries = QMSequenceArray::arrayTakingData(embl, "embl");
-    ASSERT_TRUE(entries);
-    EXPECT_EQ(entries->objectAtIndex(0)->name(), "X1");
+    // A flat file without an entry, or with one too short to read, fails whole.
+    for (const QByteArray &text :
+         {QByteArray("ID   X1\nSQ\n     acgt\n"), QByteArray("ID   X1\n     acgt\n//\n//\n")}) {
+        SCOPED_TRACE(text.toStdString());
+        QByteArray data = text;
+        EXPECT_FALSE(QMSequenceArray::arrayTakingData(data, "embl"));
+        EXPECT_EQ(data, text);
+    }
+}
+
+// Flat-file residues are written over the entry's own bytes once everything else of it has
+// been read: every field, line and feature comes out as from a copy.
+TEST(QMSequenceArray, TakingFlatFileDataReadsAsParsing)
+{
+    const QByteArray texts[] = {
+        "ID   X1; SV 1; linear; DNA; STD; UNC; 14 BP.\nAC   A1;\nDE   first\nDE   second\n"
+        "FT   CDS             1..3\nFT                   /gene=\"g\"\nSQ   Sequence 14 BP;\n"
+        "     acgtacgtac gtac                                                   14\n//\n"
+        "ID   X2 standard; RNA; 4 BP.\n//\ntrailing text\n",
+        // Line feeds and returns, lines between and after residue lines, a byte-order mark.
+        "\xEF\xBB\xBFID   Y1\r\nSQ\r\n     ACGTACGTAC GT\r\nXX\r\nKW   late;\r\n     TTTT\r\n"
+        "CC   after\r\n//\r\n",
+        // Residues less than a group of ten ahead of where they are written.
+        "XX\n     ACGTACGTACGTACGTACGT\n//\n",
+    };
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QMSequenceArrayPtr copied = QMSequenceArray::arrayWithData(text, "embl");
+        QByteArray data(text.constData(), text.size());
+        const QMSequenceArrayPtr taken = QMSequenceArray::arrayTakingData(data, "embl");
+        ASSERT_TRUE(copied);
+        ASSERT_TRUE(taken);
+        EXPECT_TRUE(data.isEmpty());
+        ASSERT_EQ(taken->count(), copied->count());
+        for (quint32 i = 0; i < copied->count(); ++i) {
+            const QMSequence &expected = *copied->objectAtIndex(i);
+            const QMSequence &actual = *taken->objectAtIndex(i);
+            EXPECT_TRUE(actual.isEqualToSequence(expected)) << i;
+            QByteArray a, b;
+            QBuffer bufferA(&a), bufferB(&b);
+            bufferA.open(QIODevice::WriteOnly);
+            bufferB.open(QIODevice::WriteOnly);
+            EXPECT_TRUE(actual.writeTo(&bufferA, "embl"));
+            EXPECT_TRUE(expected.writeTo(&bufferB, "embl"));
+            EXPECT_EQ(a, b);
+        }
+    }
 }
 
 // Texts large enough to be read by several threads come back whole and in order.
@@ -531,8 +573,19 @@ TEST(QMSequenceArray, LargeTextsReadInOrder)
     check(inPlace, "r");
     EXPECT_EQ(inPlace->objectAtIndex(count - 1)->length(), quint32(200 + (count - 1) % 300));
     check(QMSequenceArray::arrayWithData(embl, "embl"), "E");
-    // A bad entry anywhere fails the whole read.
+    QByteArray emblTaken = embl;
+    emblTaken.detach();
+    const QMSequenceArrayPtr emblInPlace = QMSequenceArray::arrayTakingData(emblTaken, "embl");
+    check(emblInPlace, "E");
+    EXPECT_EQ(emblInPlace->objectAtIndex(count - 1)->dataWithCharactersInRange({0, 10}),
+              QByteArray(10, "ACGT"[(count - 1) % 4]));
+    EXPECT_EQ(emblInPlace->objectAtIndex(count - 1)->countOfFeatures(), 1u);
+    // A bad entry anywhere fails the whole read, and one read in place leaves the text.
     QByteArray broken = embl;
     broken.insert(broken.size() / 2 + broken.mid(broken.size() / 2).indexOf("//\n") + 3, "\n//\n");
     EXPECT_FALSE(QMSequenceArray::arrayWithData(broken, "embl"));
+    QByteArray brokenTaken = broken;
+    brokenTaken.detach();
+    EXPECT_FALSE(QMSequenceArray::arrayTakingData(brokenTaken, "embl"));
+    EXPECT_EQ(brokenTaken, broken);
 }

@@ -435,15 +435,16 @@ class QMSequenceFeaturesFromAFile : public ::testing::Test
 protected:
     static QMSequencePtr read()
     {
-        return QMSequence::withData("ID   X1; SV 1; linear; DNA; STD; UNC; 12 BP.\n"
-                                    "FT   gene            1..5\n"
-                                    "FT                   /gene=\"abc\"\n"
-                                    "FT   CDS             join(1..3,\n"
-                                    "FT                   7..9)\n"
-                                    "SQ   Sequence 12 BP;\n"
-                                    "     acgtacgtac gt                                              12\n"
-                                    "//\n",
-                                    "embl");
+        return QMSequence::withData(
+            "ID   X1; SV 1; linear; DNA; STD; UNC; 12 BP.\n"
+            "FT   gene            1..5\n"
+            "FT                   /gene=\"abc\"\n"
+            "FT   CDS             join(1..3,\n"
+            "FT                   7..9)\n"
+            "SQ   Sequence 12 BP;\n"
+            "     acgtacgtac gt                                              12\n"
+            "//\n",
+            "embl");
     }
     QMSequencePtr sequence = read();
     SequenceChangeRecorder recorder{*sequence};
@@ -636,9 +637,13 @@ TEST(QMSequence, GuessAgreesWithItsRulesForEveryByte)
     for (int round = 0; round < 400; ++round) {
         const QByteArray &alphabet = alphabets[round % std::size(alphabets)];
         const int length = int(random() % 6000);
+        // Some begin with plain DNA, which is counted apart until other bytes come.
+        const int dnaPrefix = round % 4 == 1 ? int(random() % 6000) : 0;
         QByteArray residues(length, Qt::Uninitialized);
-        for (char &c : residues)
-            c = round % 3 == 0 ? char(random() % 256) : alphabet.at(random() % alphabet.size());
+        for (int i = 0; i < length; ++i)
+            residues[i] = i < dnaPrefix    ? "ACGTacgt"[random() % 8]
+                          : round % 3 == 0 ? char(random() % 256)
+                                           : alphabet.at(random() % alphabet.size());
         QMSequence sequence;
         sequence.parseData(residues, "raw");
         const std::optional<QMMoleculeType> expected = referenceGuess(residues);
