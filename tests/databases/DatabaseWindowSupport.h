@@ -12,32 +12,17 @@
 #include "platform/DocumentController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "support/WaitFor.h"
 #include "tools/QMCommandRunner.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-#include <functional>
 
 inline const QString EmblTestFolder = QStringLiteral("/usr/share/EMBOSS/test/embl/");
 inline const QString DatabaseType = QStringLiteral("Orlendo Database");
 
-inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // A database document listed by the document controller, with its loaded window.
 struct DatabaseWindow
 {
-    explicit DatabaseWindow(std::shared_ptr<QMDatabaseDocument> opened =
-                                std::make_shared<QMDatabaseDocument>())
+    explicit DatabaseWindow(
+        std::shared_ptr<QMDatabaseDocument> opened = std::make_shared<QMDatabaseDocument>())
         : document(std::move(opened))
     {
         platform::DocumentController::sharedDocumentController().addDocument(document);
@@ -76,15 +61,16 @@ public:
             }));
         m_tokens.push_back(center.addObserver(
             this, QMJobStatusUpdateNotification, nullptr, [this](const platform::Notification &n) {
-                const auto *mrs = dynamic_cast<const QMMRSIndexJob *>(static_cast<const QMJob *>(n.object));
+                const auto *mrs =
+                    dynamic_cast<const QMMRSIndexJob *>(static_cast<const QMJob *>(n.object));
                 if (mrs && (statuses.isEmpty() || statuses.last() != mrs->statusDescription()))
                     statuses.append(mrs->statusDescription());
             }));
-        m_tokens.push_back(center.addObserver(
-            this, QMJobDidEndNotification, nullptr, [this](const platform::Notification &n) {
-                if (auto *job = indexJob(n))
-                    endStates.append(job->state());
-            }));
+        m_tokens.push_back(center.addObserver(this, QMJobDidEndNotification, nullptr,
+                                              [this](const platform::Notification &n) {
+                                                  if (auto *job = indexJob(n))
+                                                      endStates.append(job->state());
+                                              }));
     }
 
     bool waitForEnds(qsizetype count) const
