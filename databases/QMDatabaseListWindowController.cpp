@@ -358,8 +358,10 @@ void QMDatabaseListWindowController::editNativeDatabase(QObject *)
             QApplication::beep();
             return;
         }
+        // A package is one whatever its folder is named.
         platform::Error error;
-        if (!application->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, &error))
+        if (!application->openDocumentWithContentsOfURLOfType(QUrl::fromLocalFile(path),
+                                                              NativeDatabaseType, true, &error))
             application->presentError(error);
     }
 }

@@ -4,10 +4,12 @@
 #include "LoopbackService.h"
 #include "app/QMAppController.h"
 #include "app/QMDocument.h"
+#include "databases/QMDatabaseDocument.h"
 #include "databases/QMDatabaseEntrySelector.h"
 #include "databases/QMDatabaseListWindowController.h"
 #include "databases/QMDatabaseService.h"
 #include "databases/QMExternalDatabase.h"
+#include "databases/QMNativeDatabaseEditor.h"
 #include "databases/QMQueryWindowController.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/UserDefaults.h"
@@ -316,4 +318,26 @@ TEST_F(DatabaseListWindowTest, FetchNamesAnEntryOfTheSelectedDatabaseAndOpensIt)
     ASSERT_TRUE(sequence);
     EXPECT_EQ(sequence->name(), "CRU4_ARATH");
     application->documents().first()->close();
+}
+
+TEST_F(DatabaseListWindowTest, EditOpensTheSelectedPackageOnceAsADatabaseDocument)
+{
+    // The package's folder is not named with the document type's extension.
+    window->addNativeDatabasesAtPaths({emblPackage});
+    window->nativeDatabaseTableView()->selectRow(0);
+    QMAppController *application = QMAppController::sharedAppController();
+    ASSERT_TRUE(application->documents().isEmpty());
+    RecordingAlertPresenter alerts;
+    for (int time = 0; time < 2; ++time)
+        window->button("nativeDatabaseEditButton")->click();
+    EXPECT_TRUE(alerts.records.isEmpty());
+    ASSERT_EQ(application->documents().size(), 1);
+    const auto document =
+        std::dynamic_pointer_cast<QMDatabaseDocument>(application->documents().first());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->fileURL().toLocalFile(), QDir::cleanPath(emblPackage));
+    EXPECT_EQ(document->editor()->name(), "EMBL samples");
+    ASSERT_TRUE(document->mainWindowController());
+    EXPECT_TRUE(document->mainWindowController()->window()->isVisible());
+    document->close();
 }
