@@ -7,11 +7,9 @@
 #include "databases/QMQueryDelegate.h"
 
 #include "platform/AlertPresenter.h"
-#include "platform/NotificationCenter.h"
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class QComboBox;
