@@ -69,7 +69,7 @@ inline const QString QMDatabaseDocumentClassName = QStringLiteral("QMDatabaseDoc
 // registers. Actions: "newDocument:", "newSingleSequenceDocument:", "newMultiSequenceDocument:",
 // "newDatabaseDocument:", "openSequences:", "showPreferences:", "showHelp:", "showEMBOSSMenu:",
 // "launchEMBOSSTool:", "launchSpin:", "launchGap4:", "launchPregap4:", "launchTrev:",
-// "checkForNewAppVersion:", "databaseFetch:".
+// "checkForNewAppVersion:".
 class QMAppController : public platform::DocumentController, public platform::InterfaceOwner
 {
     Q_OBJECT
@@ -120,10 +120,6 @@ public:
         m_checkForNewAppVersionHook = std::move(hook);
     }
 
-    // Runs "databaseFetch:", the fetch of an entry the user names; the item is off without
-    // it. The databases set it.
-    void setDatabaseFetchHook(std::function<void()> hook) { m_databaseFetchHook = std::move(hook); }
-
     // What "toggleFeatureTableInspector:", "toggleOutlineInspector:",
     // "togglePropertiesInspector:" and "toggleViewSettingsInspector:" run: the editors set
     // them. An item whose toggle is not set (or set empty) is off.
@@ -131,9 +127,9 @@ public:
     {
         m_inspectorToggles.insert(action, std::move(toggle));
     }
-    // Application commands that the libraries above the frame perform ("showDatabaseList:",
-    // "databaseNewQuery:", "databaseNewBLASTQuery:" ...). An item whose command is not set
-    // (or set empty) is off.
+    // Application commands that the libraries above the frame perform ("databaseFetch:",
+    // "showDatabaseList:", "databaseNewQuery:", "databaseNewBLASTQuery:" ...). An item whose
+    // command is not set (or set empty) is off.
     void setApplicationCommand(const QString &action, std::function<void(QObject *)> command);
 
     // Where the next document window's top left goes; (0, 0) leaves it where its interface
@@ -220,7 +216,6 @@ public:
     void launchPregap4(QObject *sender);
     void launchTrev(QObject *sender);
     void checkForNewAppVersion(QObject *sender);
-    void databaseFetch(QObject *sender);
     bool validateMenuItem(QAction *item) override;
 
     // True for a known tag, also when its document turned out missing.
@@ -271,7 +266,6 @@ private:
     std::function<void()> m_readMeHook;
     std::function<void()> m_versionCheckHook;
     std::function<void()> m_checkForNewAppVersionHook;
-    std::function<void()> m_databaseFetchHook;
     QHash<QString, std::function<void(QObject *)>> m_inspectorToggles;
     QHash<QString, std::function<void(QObject *)>> m_applicationCommands;
     platform::WidgetAlertPresenter m_alertPresenter;

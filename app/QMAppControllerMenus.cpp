@@ -124,7 +124,6 @@ void QMAppController::registerMenuActions()
         {"launchPregap4:", &QMAppController::launchPregap4},
         {"launchTrev:", &QMAppController::launchTrev},
         {"checkForNewAppVersion:", &QMAppController::checkForNewAppVersion},
-        {"databaseFetch:", &QMAppController::databaseFetch},
     };
     for (const auto &[name, handler] : actions)
         addAction(QString::fromLatin1(name),
@@ -494,19 +493,11 @@ void QMAppController::checkForNewAppVersion(QObject *)
         m_checkForNewAppVersionHook();
 }
 
-void QMAppController::databaseFetch(QObject *)
-{
-    if (m_databaseFetchHook)
-        m_databaseFetchHook();
-}
-
 bool QMAppController::validateMenuItem(QAction *item)
 {
     const QString action = platform::ActionDispatcher::actionName(item);
     if (action == u"checkForNewAppVersion:")
         return bool(m_checkForNewAppVersionHook);
-    if (action == u"databaseFetch:")
-        return bool(m_databaseFetchHook);
     if (InspectorToggleActions.contains(action))
         return bool(m_inspectorToggles.value(action));
     if (m_applicationCommands.contains(action))

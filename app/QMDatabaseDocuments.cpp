@@ -2,6 +2,9 @@
 
 #include "analysis/QMMoleculeStructure.h"
 #include "app/QMDocument.h"
+#include "app/QMSequenceWindowBLAST.h"
+#include "databases/QMBLASTQuery.h"
+#include "databases/QMBLASTQueryWindowController.h"
 #include "databases/QMDatabaseEntryFetchController.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
@@ -26,6 +29,15 @@ void registerDocumentSupport()
         view->scrollRangeToCenter(range);
     };
     QMDatabaseEntryFetchController::setDocumentSupport(support);
+}
+
+void registerBLASTQueryWindows()
+{
+    QMSequenceWindowBLAST::setQueryWindowOpener(
+        [](std::unique_ptr<QMBLASTQuery> query, QMSequenceWindowController &) {
+            QMQueryWindowController::openNewWindow(
+                QMBLASTQueryWindowController::queryWindowControllerWithQuery(std::move(query)));
+        });
 }
 
 } // namespace QMDatabaseDocuments

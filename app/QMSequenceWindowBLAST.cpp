@@ -6,6 +6,7 @@
 #include "databases/QMDatabase.h"
 #include "databases/QMDatabaseManager.h"
 #include "databases/QMDatabaseMenuController.h"
+#include "databases/QMQueryWindowController.h"
 #include "editors/QMSequenceWindowController.h"
 #include "platform/UserDefaults.h"
 

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 #include <memory>
 
 class QMBLASTQuery;
 class QObject;
 class QMSequenceWindowController;
-
-// The UUID string of the database the last BLAST search from a sequence window ran against.
-inline const QString QMQueryBLASTDatabaseKey = QStringLiteral("Query.BLASTDatabase");
 
 // The sequence window's BLAST search ("sequenceBlast:"): its sheet "SequenceBLAST" offers
 // the databases that run BLAST searches and the range; the program follows the chosen

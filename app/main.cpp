@@ -8,7 +8,6 @@
 #include "app/QMSequenceWindowCommands.h"
 #include "databases/QMDatabaseCommands.h"
 #include "databases/QMDatabaseDocument.h"
-#include "databases/QMDatabaseEntryFetchController.h"
 #include "databases/QMHomologyOutlineView.h"
 #include "editors/QMFeatureTableInspector.h"
 #include "editors/QMOutlineInspector.h"
@@ -35,8 +34,7 @@ int main(int argc, char **argv)
     QMAlignmentWindowAnalyses::registerCommands();
     QMSequenceWindowCommands::registerCommands();
     QMDatabaseDocuments::registerDocumentSupport();
-    controller.setDatabaseFetchHook(
-        [] { QMDatabaseEntryFetchController::fetchEntryNamedByUser(); });
+    QMDatabaseDocuments::registerBLASTQueryWindows();
     QMDatabaseCommands::registerCommands();
     QMQuerySequenceViewAdapter::registerAdapter();
     controller.setInspectorToggle(

@@ -2,6 +2,7 @@
 
 #include "app/QMAppController.h"
 #include "databases/QMBLASTQueryWindowController.h"
+#include "databases/QMDatabaseEntryFetchController.h"
 #include "databases/QMDatabaseListWindowController.h"
 #include "databases/QMMRSQueryWindowController.h"
 
@@ -10,6 +11,9 @@
 void QMDatabaseCommands::registerCommands()
 {
     QMAppController *application = QMAppController::sharedAppController();
+    application->setApplicationCommand(QStringLiteral("databaseFetch:"), [](QObject *) {
+        QMDatabaseEntryFetchController::fetchEntryNamedByUser();
+    });
     application->setApplicationCommand(QStringLiteral("showDatabaseList:"), [](QObject *) {
         if (QMDatabaseListWindowController *list = QMDatabaseListWindowController::sharedInstance())
             list->showWindow();

@@ -145,9 +145,12 @@ std::shared_ptr<QMDatabaseEntryFetchController> QMDatabaseEntryFetchController::
     return withJob(job, action);
 }
 
-void QMDatabaseEntryFetchController::fetchEntryNamedByUser()
+void QMDatabaseEntryFetchController::fetchEntryNamedByUser(
+    QMDatabaseManager *manager, std::shared_ptr<QMDatabase> initialDatabase)
 {
-    const std::shared_ptr<QMDatabaseEntry> entry = QMDatabaseEntrySelector::selectEntry();
+    const std::shared_ptr<QMDatabaseEntry> entry =
+        QMDatabaseEntrySelector::selectEntryWithInitialDatabaseSelection(std::move(initialDatabase),
+                                                                         manager);
     if (!entry)
         return;
     const auto controller = withDatabaseEntry(entry, QMDatabaseEntryFetchOpenEach);

@@ -12,10 +12,12 @@
 #include <functional>
 #include <memory>
 
+class QMDatabase;
 class QMDatabaseEntriesFetchJob;
 class QMDatabaseEntry;
 class QMDatabaseEntryFetchJob;
 class QMDocument;
+class QMDatabaseManager;
 
 // What is done with fetched entries.
 enum QMDatabaseEntryFetchAction : int
@@ -75,9 +77,12 @@ public:
     static std::shared_ptr<QMDatabaseEntryFetchController>
     withDatabaseEntries(const QList<std::shared_ptr<QMDatabaseEntry>> &entries, int action);
 
-    // The application's Fetch command: the entry named in the entry panel, fetched into a
-    // document of its own.
-    static void fetchEntryNamedByUser();
+    // The application's Fetch command and the Databases window's Fetch buttons: the entry
+    // named in the entry panel, fetched into a document of its own. The panel lists the
+    // manager's databases (none: the shared registry) and starts on the initial database
+    // unless the user fetched from another one last time.
+    static void fetchEntryNamedByUser(QMDatabaseManager *manager = nullptr,
+                                      std::shared_ptr<QMDatabase> initialDatabase = nullptr);
 
     // Opens the entry's data as its format says (see the class comment); the document, none
     // when it went to the text editor.

@@ -35,15 +35,10 @@ QStringList savedIdentifiers()
 
 } // namespace
 
-std::shared_ptr<QMDatabaseEntry> QMDatabaseEntrySelector::selectEntry()
-{
-    return selectEntryWithInitialDatabaseSelection(nullptr);
-}
-
 std::shared_ptr<QMDatabaseEntry> QMDatabaseEntrySelector::selectEntryWithInitialDatabaseSelection(
-    std::shared_ptr<QMDatabase> database)
+    std::shared_ptr<QMDatabase> database, QMDatabaseManager *manager)
 {
-    const auto selector = withDatabaseManager(nullptr, std::move(database));
+    const auto selector = withDatabaseManager(manager, std::move(database));
     return selector ? selector->runModal() : nullptr;
 }
 

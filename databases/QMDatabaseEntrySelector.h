@@ -35,10 +35,11 @@ class QMDatabaseEntrySelector : public QObject,
 public:
     static constexpr int MaximumSavedIdentifiers = 20;
 
-    // Runs a panel on the shared registry; the entry named, or none.
-    static std::shared_ptr<QMDatabaseEntry> selectEntry();
+    // Runs a panel on the registry (none: the shared one) that starts on the database (none
+    // for none); the entry named, or none.
     static std::shared_ptr<QMDatabaseEntry>
-    selectEntryWithInitialDatabaseSelection(std::shared_ptr<QMDatabase> database);
+    selectEntryWithInitialDatabaseSelection(std::shared_ptr<QMDatabase> database = nullptr,
+                                            QMDatabaseManager *manager = nullptr);
 
     // None when the interface file cannot be loaded. No manager means the shared one.
     static std::unique_ptr<QMDatabaseEntrySelector>

@@ -2,6 +2,7 @@
 
 #include "app/QMAppController.h"
 #include "databases/QMBLASTQueryWindowController.h"
+#include "databases/QMDatabaseEntryFetchController.h"
 #include "databases/QMDatabaseManager.h"
 #include "databases/QMDatabaseService.h"
 #include "databases/QMExternalDatabase.h"
@@ -58,12 +59,6 @@ QMDatabaseListWindowController::PackageChooser &packageChooser()
         return panel.exec() == QDialog::Accepted ? panel.selectedFiles() : QStringList();
     };
     return chooser;
-}
-
-QMDatabaseListWindowController::EntryFetcher &entryFetcher()
-{
-    static QMDatabaseListWindowController::EntryFetcher fetcher;
-    return fetcher;
 }
 
 // A service's address: http or https only, since the client script reaches nothing else and
@@ -144,11 +139,6 @@ QMDatabaseListWindowController::~QMDatabaseListWindowController() = default;
 void QMDatabaseListWindowController::setPackageChooser(PackageChooser chooser)
 {
     packageChooser() = std::move(chooser);
-}
-
-void QMDatabaseListWindowController::setEntryFetcher(EntryFetcher fetcher)
-{
-    entryFetcher() = std::move(fetcher);
 }
 
 // Updating
@@ -368,8 +358,10 @@ void QMDatabaseListWindowController::editNativeDatabase(QObject *)
             QApplication::beep();
             return;
         }
+        // A package is one whatever its folder is named.
         platform::Error error;
-        if (!application->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), true, &error))
+        if (!application->openDocumentWithContentsOfURLOfType(QUrl::fromLocalFile(path),
+                                                              NativeDatabaseType, true, &error))
             application->presentError(error);
     }
 }
@@ -413,11 +405,11 @@ void QMDatabaseListWindowController::removeNativeDatabaseAlertDidEnd(
 void QMDatabaseListWindowController::fetchEntryFromNativeDatabase(QObject *)
 {
     const QList<std::shared_ptr<QMNativeDatabase>> databases = nativeDatabasesForAction();
-    if (databases.size() != 1 || !entryFetcher()) {
+    if (databases.size() != 1) {
         QApplication::beep();
         return;
     }
-    entryFetcher()(databases.first());
+    QMDatabaseEntryFetchController::fetchEntryNamedByUser(m_databaseManager, databases.first());
 }
 
 void QMDatabaseListWindowController::openQueryWindows(
@@ -555,11 +547,11 @@ void QMDatabaseListWindowController::removeDatabaseService(QObject *)
 void QMDatabaseListWindowController::fetchEntryFromExternalDatabase(QObject *)
 {
     const QList<std::shared_ptr<QMExternalDatabase>> databases = externalDatabasesForAction();
-    if (databases.size() != 1 || !entryFetcher()) {
+    if (databases.size() != 1) {
         QApplication::beep();
         return;
     }
-    entryFetcher()(databases.first());
+    QMDatabaseEntryFetchController::fetchEntryNamedByUser(m_databaseManager, databases.first());
 }
 
 void QMDatabaseListWindowController::queryExternalDatabase(QObject *)

@@ -43,8 +43,6 @@ class QMDatabaseListWindowController : public QMWindowController
 public:
     // The packages the Add panel chose; empty when the user cancelled.
     using PackageChooser = std::function<QStringList(QWidget *window)>;
-    // Opens the entry panel for the database and fetches the chosen entry.
-    using EntryFetcher = std::function<void(const std::shared_ptr<QMDatabase> &database)>;
 
     // Made on first use over the shared registry; none without one.
     static QMDatabaseListWindowController *sharedInstance();
@@ -99,7 +97,6 @@ public:
     void databasesChanged();
 
     static void setPackageChooser(PackageChooser chooser);
-    static void setEntryFetcher(EntryFetcher fetcher);
 
     // The window's parts; they load the window.
     QTabWidget *mainTabView();

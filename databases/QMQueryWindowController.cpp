@@ -2,25 +2,19 @@
 
 #include "app/QMAppController.h"
 #include "app/QMPullDownButton.h"
-#include "databases/QMDatabaseClient.h"
 #include "databases/QMDatabaseEntry.h"
+#include "databases/QMDatabaseEntryFetchController.h"
 #include "databases/QMDatabaseManager.h"
-#include "databases/QMDatabaseService.h"
-#include "databases/QMExternalDatabase.h"
+#include "databases/QMDatabaseMenuController.h"
 #include "model/QMFileFormat.h"
-#include "model/QMSequenceArray.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/Clock.h"
-#include "platform/SavePanel.h"
 #include "platform/UserDefaults.h"
-#include "tools/QMCommandRunner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -28,82 +22,16 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardItemModel>
 #include <QTableView>
 
 namespace {
 
 constexpr int ProgressSteps = 1000;
-const QString UUIDRole = QStringLiteral("UUID");
-
-QMQueryWindowController::FolderChooser &folderChooser()
-{
-    static QMQueryWindowController::FolderChooser chooser;
-    return chooser;
-}
-
-QString chooseFolder(QWidget *window)
-{
-    if (folderChooser())
-        return folderChooser()(window);
-    return QFileDialog::getExistingDirectory(window, QStringLiteral("Select a folder to save the "
-                                                                    "database entries in."));
-}
-
-// The entry as the client script prints it; none when the script fails. A hit that names
-// another database of its service is fetched from there, the database's own link unchanged.
-std::optional<QByteArray> fetchedData(const QMDatabaseEntry &entry)
-{
-    std::optional<QMDatabaseLink> link =
-        entry.database() ? entry.database()->linkForOperation(QMDatabaseOperationFetch)
-                         : std::nullopt;
-    if (!link)
-        return std::nullopt;
-    if (!entry.databaseIdentifierOverride().isEmpty())
-        link->setIdentifier(entry.databaseIdentifierOverride());
-    const auto runner = QMCommandRunner::create();
-    QMDatabaseClient::configure(*runner,
-                                {link->actionString(), link->identifier(), entry.identifier()});
-    runner->setStdinWriteMode(QMCommandRunnerStdinNull);
-    if (runner->run() != 0)
-        return std::nullopt;
-    return runner->outputData().value_or(QByteArray());
-}
-
-QStringList fileExtensionsForEntry(const QMDatabaseEntry &entry)
-{
-    QStringList extensions;
-    if (const QMFileFormat *format = entry.format())
-        extensions = QMAppController::sharedAppController()->fileExtensionsFromType(
-            QMFileFormat::documentTypeForFormat(format));
-    return extensions.isEmpty() ? QStringList{QStringLiteral("txt")} : extensions;
-}
-
-QString fileNameForEntry(const QMDatabaseEntry &entry)
-{
-    return entry.fileNameBase() + QLatin1Char('.') + fileExtensionsForEntry(entry).first();
-}
-
-// The sequences of the fetched entry, in the database's format; none it cannot read.
-QList<QMSequencePtr> sequencesOfEntry(const QMDatabaseEntry &entry, const QByteArray &data)
-{
-    const QMFileFormat *format = entry.format();
-    if (!format || !QMSequence::canReadFormatWithIdentifier(format->identifier()))
-        return {};
-    const QMSequenceArrayPtr array = QMSequenceArray::arrayWithData(data, format->identifier());
-    return array ? array->sequences() : QList<QMSequencePtr>();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
 
 } // namespace
 
 QMQueryWindowController::QMQueryWindowController(QueryPtr query, QMDatabaseManager *manager)
+    : m_databaseMenuController(new QMDatabaseMenuController(this))
 {
     addAction(QStringLiteral("endSettingsPanel:"),
               [this](QObject *sender) { endSettingsPanel(sender); });
@@ -123,6 +51,12 @@ QMQueryWindowController::QMQueryWindowController(QueryPtr query, QMDatabaseManag
         m_query->setDelegate(this);
         m_isNew = !m_query->isRunning();
     }
+    // Another database, or a refreshed one, may have another molecule type.
+    connect(m_databaseMenuController, &QMDatabaseMenuController::valueChanged, this,
+            [this](const QString &keyPath) {
+                if (keyPath == u"selectedDatabase.entryMoleculeType")
+                    didChangeValueForKey(QStringLiteral("selectedDatabase"));
+            });
     setDatabaseManager(manager);
 }
 
@@ -164,19 +98,13 @@ void QMQueryWindowController::setQuery(QueryPtr query)
 
 void QMQueryWindowController::setDatabaseManager(QMDatabaseManager *manager)
 {
-    if (!manager)
-        manager = QMDatabaseManager::sharedInstance();
-    if (manager != m_databaseManager) {
-        m_databaseManager = manager;
-        m_databasesObservation = platform::ObserverToken();
-        if (manager)
-            m_databasesObservation = platform::NotificationCenter::defaultCenter().addObserver(
-                this, QMDatabaseManagerDatabasesChangedNotification, manager,
-                [this](const platform::Notification &) { rebuildDatabasePopUp(); });
-        rebuildDatabasePopUp();
-    }
-    if (manager)
-        manager->startUpdatingDatabaseInfoIfNeeded();
+    m_databaseMenuController->setDatabaseManager(manager ? manager
+                                                         : QMDatabaseManager::sharedInstance());
+}
+
+QMDatabaseManager *QMQueryWindowController::databaseManager() const
+{
+    return m_databaseMenuController->databaseManager();
 }
 
 // Default database
@@ -193,81 +121,23 @@ void QMQueryWindowController::setDefaultDatabase(const std::shared_ptr<QMDatabas
 std::shared_ptr<QMDatabase> QMQueryWindowController::defaultDatabase() const
 {
     const QString key = defaultDatabasePrefKey();
-    if (key.isEmpty() || !m_databaseManager)
+    if (key.isEmpty() || !databaseManager())
         return nullptr;
     const auto uuid = QMUUID::UUIDWithStringRepresentation(
         platform::UserDefaults::standardUserDefaults().stringForKey(key));
-    return uuid ? m_databaseManager->databaseWithUUID(*uuid) : nullptr;
+    return uuid ? databaseManager()->databaseWithUUID(*uuid) : nullptr;
 }
 
 // The database pop-up
 
 std::shared_ptr<QMDatabase> QMQueryWindowController::selectedDatabase() const
 {
-    return m_chosenDatabase;
+    return m_databaseMenuController->selectedDatabase();
 }
 
 void QMQueryWindowController::selectDatabase(const std::shared_ptr<QMDatabase> &database)
 {
-    m_chosenDatabase = database;
-    rebuildDatabasePopUp();
-    if (database)
-        database->startUpdateIfNeeded();
-    didChangeValueForKey(QStringLiteral("selectedDatabase"));
-}
-
-// Enabled databases that serve the window's operation: the native ones, then each service's
-// under its name; a chosen database that is not among them stays chosen under "Selected".
-void QMQueryWindowController::rebuildDatabasePopUp()
-{
-    if (!m_databasePopUp)
-        return;
-    auto *model = new QStandardItemModel(m_databasePopUp);
-    int chosenRow = -1;
-    const auto addDatabase = [&](const std::shared_ptr<QMDatabase> &database) {
-        if (database->displayName().isNull())
-            return;
-        auto *item = new QStandardItem(QStringLiteral("    ") + database->displayName());
-        item->setData(database->UUID().stringRepresentation(), Qt::UserRole);
-        item->setEnabled(database->isAvailable());
-        if (m_chosenDatabase && m_chosenDatabase->UUID() == database->UUID())
-            chosenRow = model->rowCount();
-        model->appendRow(item);
-    };
-    const auto addCategory = [&](const QString &name) {
-        auto *item = new QStandardItem(name);
-        item->setEnabled(false);
-        model->appendRow(item);
-    };
-    const auto allowed = [this](const QMDatabase &database) {
-        return database.isEnabled() && database.supportsOperation(databaseAccessType());
-    };
-    if (m_databaseManager) {
-        for (const auto &database : m_databaseManager->nativeDatabases())
-            if (allowed(*database))
-                addDatabase(database);
-        for (const auto &service : m_databaseManager->databaseServices()) {
-            bool headed = false;
-            for (const auto &database : service->enabledDatabases()) {
-                if (!allowed(*database))
-                    continue;
-                if (!headed)
-                    addCategory(service->displayName());
-                headed = true;
-                addDatabase(database);
-            }
-        }
-    }
-    if (m_chosenDatabase && chosenRow < 0) {
-        addCategory(QStringLiteral("Selected"));
-        addDatabase(m_chosenDatabase);
-    }
-    const QSignalBlocker blocker(m_databasePopUp);
-    m_databasePopUp->setModel(model);
-    m_databasePopUp->setCurrentIndex(
-        chosenRow >= 0 ? chosenRow : (m_chosenDatabase ? model->rowCount() - 1 : -1));
-    // A refreshed database may have another molecule type.
-    didChangeValueForKey(QStringLiteral("selectedDatabase"));
+    m_databaseMenuController->setSelectedDatabase(database);
 }
 
 // Title, controls and settings sheet
@@ -478,7 +348,7 @@ void QMQueryWindowController::openEntriesInSeparateWindows(QObject *)
                              QStringLiteral("Open"),
                              QStringLiteral("Are you sure you want to download and open all the "
                                             "%1 selected entries in separate windows?")),
-                 OpenSeparately);
+                 QMDatabaseEntryFetchOpenEach);
 }
 
 void QMQueryWindowController::openEntriesInOneAlignment(QObject *)
@@ -489,7 +359,7 @@ void QMQueryWindowController::openEntriesInOneAlignment(QObject *)
                              QStringLiteral("Open"),
                              QStringLiteral("Are you sure you want to download and open all the "
                                             "%1 selected entries in an alignment?")),
-                 OpenInOneAlignment);
+                 QMDatabaseEntryFetchOpenTogether);
 }
 
 namespace {
@@ -500,109 +370,30 @@ const QString SaveInformation = QStringLiteral(
 
 void QMQueryWindowController::saveEntriesToSeparateFiles(QObject *)
 {
-    const QMQuery::Hits hits =
-        hitsToFetch(100, SaveMessage, QStringLiteral("Save"), SaveInformation);
-    if (hits.isEmpty())
-        return;
-    const QString folder = chooseFolder(window());
-    if (folder.isEmpty())
-        return;
-    int existing = 0;
-    for (const auto &hit : hits)
-        existing += QFileInfo::exists(QDir(folder).filePath(fileNameForEntry(*hit)));
-    if (existing > 0) {
-        platform::Alert alert;
-        alert.messageText = QStringLiteral("Some files already exist in the selected directory.");
-        alert.informativeText = QStringLiteral("The entries cannot be saved to the selected "
-                                               "directory, because %1 files with the same names "
-                                               "already exist.")
-                                    .arg(existing);
-        alert.buttonTitles = {QStringLiteral("OK")};
-        platform::AlertPresenter::current().runModal(alert);
-        return;
-    }
-    saveEntries(hits, SaveToSeparateFiles, folder);
+    fetchEntries(hitsToFetch(100, SaveMessage, QStringLiteral("Save"), SaveInformation),
+                 QMDatabaseEntryFetchSaveEach);
 }
 
 void QMQueryWindowController::saveEntriesToOneFile(QObject *)
 {
-    const QMQuery::Hits hits =
-        hitsToFetch(100, SaveMessage, QStringLiteral("Save"), SaveInformation);
-    if (hits.isEmpty())
-        return;
-    auto panel = std::make_shared<platform::SavePanel>();
-    panel->setNameFieldLabel(QStringLiteral("Save To"));
-    panel->setAllowedFileTypes(fileExtensionsForEntry(*hits.first()));
-    panel->setNameFieldStringValue(
-        (hits.size() == 1 ? hits.first()->fileNameBase() : QStringLiteral("entries")) +
-        QLatin1Char('.') + fileExtensionsForEntry(*hits.first()).first());
-    const QPointer<QMQueryWindowController> self(this);
-    panel->beginSheet(window(), [self, panel, hits](bool accepted) {
-        if (self && accepted)
-            self->saveEntries(hits, SaveToOneFile, panel->path());
-    });
+    fetchEntries(hitsToFetch(100, SaveMessage, QStringLiteral("Save"), SaveInformation),
+                 QMDatabaseEntryFetchSaveTogether);
 }
 
-// Fetching goes through the client script, one entry after the other.
-void QMQueryWindowController::fetchEntries(const QMQuery::Hits &hits, FetchAction action)
+// The fetch runs under its status sheet on this window; a save asks for its target first
+// and does nothing when the user cancels or the target is refused.
+void QMQueryWindowController::fetchEntries(const QMQuery::Hits &hits, int action)
 {
     if (hits.isEmpty())
         return;
-    QMAppController *application = QMAppController::sharedAppController();
-    const auto array = QMSequenceArray::array();
-    bool failed = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const auto &hit : hits) {
-        const std::optional<QByteArray> data = fetchedData(*hit);
-        const QList<QMSequencePtr> sequences =
-            data ? sequencesOfEntry(*hit, *data) : QList<QMSequencePtr>();
-        failed |= sequences.isEmpty();
-        if (action == OpenInOneAlignment) {
-            array->addObjectsFromArray(sequences);
-        } else if (sequences.size() == 1) {
-            application->openUntitledSequenceDocumentWithObject(
-                platform::AnyObject(sequences.first()), true, false, nullptr);
-        } else if (!sequences.isEmpty()) {
-            application->openUntitledSequenceDocumentWithObject(
-                platform::AnyObject(QMSequenceArray::arrayWithArray(sequences)), true, false,
-                nullptr);
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    if (action == OpenInOneAlignment)
-        application->openUntitledSequenceDocumentWithObject(platform::AnyObject(array), true, false,
-                                                            nullptr);
-    if (failed)
-        QApplication::beep();
-}
-
-void QMQueryWindowController::saveEntries(const QMQuery::Hits &hits, FetchAction action,
-                                          const QString &target)
-{
-    QByteArray all;
-    bool failed = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const auto &hit : hits) {
-        const std::optional<QByteArray> data = fetchedData(*hit);
-        if (!data) {
-            failed = true;
-            continue;
-        }
-        if (action == SaveToOneFile)
-            all += *data;
-        else
-            failed |= !writeFile(QDir(target).filePath(fileNameForEntry(*hit)), *data);
-    }
-    if (action == SaveToOneFile)
-        failed |= !writeFile(target, all);
-    QApplication::restoreOverrideCursor();
-    if (failed)
-        QApplication::beep();
-}
-
-void QMQueryWindowController::setFolderChooser(FolderChooser chooser)
-{
-    folderChooser() = std::move(chooser);
+    const auto controller = QMDatabaseEntryFetchController::withDatabaseEntries(hits, action);
+    if (!controller)
+        return;
+    controller->setParentWindow(window());
+    controller->askForTarget();
+    controller->start();
+    if (controller->job()->isActive())
+        controller->releaseWhenDone();
 }
 
 void QMQueryWindowController::showHelp(QObject *sender)
@@ -722,19 +513,11 @@ void QMQueryWindowController::windowDidLoad()
     addGearItem(QStringLiteral("Save to One File…"), QStringLiteral("saveEntriesToOneFile:"));
     platform::ActionDispatcher::shared().attachMenu(m_actionPullDown->menu());
 
-    connect(m_databasePopUp, &QComboBox::activated, this, [this](int row) {
-        const auto uuid = QMUUID::UUIDWithStringRepresentation(
-            m_databasePopUp->itemData(row, Qt::UserRole).toString());
-        if (m_chosenDatabase && uuid && m_chosenDatabase->UUID() == *uuid) {
-            m_chosenDatabase->startUpdateIfNeeded();
-            return;
-        }
-        selectDatabase(uuid && m_databaseManager ? m_databaseManager->databaseWithUUID(*uuid)
-                                                 : nullptr);
-    });
+    // The subclass's operation is known only now that it is constructed.
+    m_databaseMenuController->setRequiredDatabaseOperation(databaseAccessType());
+    m_databaseMenuController->setPopUpButton(m_databasePopUp);
     // Escape cancels the sheet.
     connect(m_settingsPanel, &QDialog::rejected, this, [this] { endSettingsPanelWithCode(0); });
-    rebuildDatabasePopUp();
     updateWindowTitle();
     updateStatus();
     updateHits();

@@ -7,11 +7,9 @@
 #include "databases/QMQueryDelegate.h"
 
 #include "platform/AlertPresenter.h"
-#include "platform/NotificationCenter.h"
 
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -19,6 +17,7 @@ class QDialog;
 class QLabel;
 class QMDatabase;
 class QMDatabaseManager;
+class QMDatabaseMenuController;
 class QMPullDownButton;
 class QProgressBar;
 class QPushButton;
@@ -45,8 +44,6 @@ public:
     using QueryPtr = std::shared_ptr<QMQuery>;
     // Arriving results redraw the window at most this often.
     static constexpr double ResultRedrawInterval = 0.2;
-    // Where the save-to-separate-files action puts the entries; null when the user cancels.
-    using FolderChooser = std::function<QString(QWidget *window)>;
 
     ~QMQueryWindowController() override;
 
@@ -60,13 +57,14 @@ public:
     bool isNew() const { return m_isNew; }
     const QueryPtr &query() const { return m_query; }
     void setQuery(QueryPtr query);
-    QMDatabaseManager *databaseManager() const { return m_databaseManager; }
+    QMDatabaseManager *databaseManager() const;
     // None takes the shared one.
     void setDatabaseManager(QMDatabaseManager *manager);
 
     void setDefaultDatabase(const std::shared_ptr<QMDatabase> &database);
     std::shared_ptr<QMDatabase> defaultDatabase() const;
-    // The database chosen in the settings sheet's pop-up.
+    // The database chosen in the settings sheet's pop-up, which lists the enabled databases
+    // that serve the window's operation.
     std::shared_ptr<QMDatabase> selectedDatabase() const;
     void selectDatabase(const std::shared_ptr<QMDatabase> &database);
 
@@ -99,8 +97,6 @@ public:
     void saveEntriesToSeparateFiles(QObject *sender);
     void saveEntriesToOneFile(QObject *sender);
     void showHelp(QObject *sender);
-    // None restores the folder dialog.
-    static void setFolderChooser(FolderChooser chooser);
 
     virtual QVariant resultsTableObjectValueForEntry(const QMDatabaseEntry &entry,
                                                      const QString &column) const;
@@ -128,29 +124,19 @@ protected:
     void selectHits(const QMQuery::Hits &hits);
 
 private:
-    enum FetchAction
-    {
-        OpenSeparately = 0,
-        OpenInOneAlignment = 1,
-        SaveToSeparateFiles = 2,
-        SaveToOneFile = 3,
-    };
     void addGearItem(const QString &title, const QString &action);
     void showContextMenu(const QPoint &position);
-    void rebuildDatabasePopUp();
     void endSettingsPanelWithCode(int code);
     // The chosen hits after the confirmation above the threshold; none when refused.
     QMQuery::Hits hitsToFetch(int threshold, const QString &message, const QString &button,
                               const QString &information);
-    void fetchEntries(const QMQuery::Hits &hits, FetchAction action);
-    void saveEntries(const QMQuery::Hits &hits, FetchAction action, const QString &target);
+    // Fetches them with an action of QMDatabaseEntryFetchAction.
+    void fetchEntries(const QMQuery::Hits &hits, int action);
 
     bool m_isNew = true;
     QueryPtr m_query;
     double m_lastResultUpdateTime = 0;
-    QMDatabaseManager *m_databaseManager = nullptr;
-    platform::ObserverToken m_databasesObservation;
-    std::shared_ptr<QMDatabase> m_chosenDatabase;
+    QMDatabaseMenuController *m_databaseMenuController;
     int m_contextualRow = -1;
 
     QPointer<QDialog> m_settingsPanel;

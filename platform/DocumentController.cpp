@@ -209,10 +209,17 @@ std::shared_ptr<Document> DocumentController::openUntitledDocumentAndDisplay(boo
 std::shared_ptr<Document>
 DocumentController::openDocumentWithContentsOfURL(const QUrl &url, bool display, Error *error)
 {
+    return openDocumentWithContentsOfURLOfType(
+        url, typeForFileExtension(QFileInfo(url.toLocalFile()).suffix()), display, error);
+}
+
+std::shared_ptr<Document>
+DocumentController::openDocumentWithContentsOfURLOfType(const QUrl &url, const QString &typeName,
+                                                        bool display, Error *error)
+{
     std::shared_ptr<Document> document = documentForURL(url);
     if (!document) {
-        const QString type = typeForFileExtension(QFileInfo(url.toLocalFile()).suffix());
-        document = makeDocumentWithContentsOfURL(url, type, error);
+        document = makeDocumentWithContentsOfURL(url, typeName, error);
         if (!document)
             return nullptr;
         addDocument(document);

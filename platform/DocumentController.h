@@ -78,6 +78,10 @@ public:
     // An open document of that file comes to the front instead of opening twice.
     virtual std::shared_ptr<Document> openDocumentWithContentsOfURL(const QUrl &url, bool display,
                                                                     Error *error);
+    // The same for a file whose type the caller knows, whatever its name ends with.
+    std::shared_ptr<Document> openDocumentWithContentsOfURLOfType(const QUrl &url,
+                                                                  const QString &typeName,
+                                                                  bool display, Error *error);
 
     // A folder with the extension of a document type that is a package ("LSTypeIsPackage").
     bool isPackageAtPath(const QString &path) const;

@@ -175,31 +175,22 @@ TEST_F(QMAppControllerMenusTest, InspectorTogglesRunWhatTheEditorsSet)
 
 TEST_F(QMAppControllerMenusTest, ApplicationCommandsRunWhatTheLibrariesAboveSet)
 {
-    QObject owner;
-    const QString command = QStringLiteral("databaseNewQuery:");
-    QAction *item = itemWith(command, 0, &owner);
-    EXPECT_FALSE(application().performAction(command, item)) << "nobody performs it yet";
-    QList<QObject *> senders;
-    application().setApplicationCommand(command,
-                                        [&senders](QObject *sender) { senders.append(sender); });
-    EXPECT_TRUE(application().validateMenuItem(item));
-    EXPECT_TRUE(application().performAction(command, item));
-    EXPECT_EQ(senders, QList<QObject *>{item});
-    application().setApplicationCommand(command, {});
-    EXPECT_FALSE(application().validateMenuItem(item));
-}
-
-TEST_F(QMAppControllerMenusTest, FetchRunsWhatTheDatabasesSet)
-{
-    QObject owner;
-    QAction *item = itemWith(QStringLiteral("databaseFetch:"), 0, &owner);
-    EXPECT_FALSE(application().validateMenuItem(item)) << "off until the databases set it";
-    int fetches = 0;
-    application().setDatabaseFetchHook([&fetches] { ++fetches; });
-    EXPECT_TRUE(application().validateMenuItem(item));
-    EXPECT_TRUE(application().performAction(QStringLiteral("databaseFetch:"), item));
-    EXPECT_EQ(fetches, 1);
-    application().setDatabaseFetchHook({});
+    // The Fetch item is one of them: nothing else registers it.
+    for (const QString command :
+         {QStringLiteral("databaseNewQuery:"), QStringLiteral("databaseFetch:")}) {
+        SCOPED_TRACE(command.toStdString());
+        QObject owner;
+        QAction *item = itemWith(command, 0, &owner);
+        EXPECT_FALSE(application().performAction(command, item)) << "nobody performs it yet";
+        QList<QObject *> senders;
+        application().setApplicationCommand(
+            command, [&senders](QObject *sender) { senders.append(sender); });
+        EXPECT_TRUE(application().validateMenuItem(item));
+        EXPECT_TRUE(application().performAction(command, item));
+        EXPECT_EQ(senders, QList<QObject *>{item});
+        application().setApplicationCommand(command, {});
+        EXPECT_FALSE(application().validateMenuItem(item));
+    }
 }
 
 TEST_F(QMAppControllerMenusTest, TheEMBOSSMenuIsFilledFromWossnameAtItsFirstValidation)

@@ -4,19 +4,25 @@
 
 #include "analysis/QMTableResultsWindowController.h"
 #include "app/QMAppController.h"
+#include "app/QMDatabaseDocuments.h"
+#include "app/QMPullDownButton.h"
+#include "app/QMQuerySequenceViewAdapter.h"
 #include "app/QMSequenceCommandSheet.h"
 #include "app/QMSequenceWindowAnalyses.h"
 #include "app/QMSequenceWindowBLAST.h"
 #include "databases/DatabaseClientFixture.h"
 #include "databases/LoopbackService.h"
 #include "databases/QMBLASTQuery.h"
+#include "databases/QMBLASTQueryWindowController.h"
 #include "databases/QMDatabaseEntry.h"
 #include "databases/QMDatabaseManager.h"
 #include "databases/QMDatabaseMenuController.h"
 #include "databases/QMDatabaseService.h"
+#include "databases/QMQueryWindowController.h"
 #include "editors/AppEnvironment.h"
 #include "editors/QMSequenceView.h"
 #include "editors/QMSequenceWindowController.h"
+#include "platform/ActionDispatcher.h"
 #include "platform/UserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingAlertPresenter.h"
@@ -25,7 +31,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -267,9 +275,7 @@ protected:
     // The EMBL entry Z46957 in a window of its own.
     std::unique_ptr<SequenceWindow> entryWindow()
     {
-        const auto link = *native->linkForOperation(QMDatabaseOperationFetch);
-        const QMSequencePtr entry =
-            QMSequence::withData(client(link, {link.identifier(), "Z46957"}).output, "embl");
+        const QMSequencePtr entry = QMSequence::withData(fetch(native, "Z46957"), "embl");
         auto window = std::make_unique<SequenceWindow>(residuesOfSequence(*entry),
                                                        QMMoleculeType().dnaMoleculeType());
         return window;
@@ -371,4 +377,50 @@ TEST_F(SequenceWindowBLASTTest, ServiceDatabasesSearchTheProgramOfTheirMoleculeT
     EXPECT_EQ(query.querySequence()->length(), window->sequence->length());
     ASSERT_TRUE(processEventsUntil([&] { return !query.isRunning(); }));
     EXPECT_EQ(query.state(), QMQuery::State::Succeeded);
+}
+
+TEST_F(SequenceWindowBLASTTest, ASearchGoesOnInAQueryWindowWhoseHitsOpenSelected)
+{
+    // As the application ties them at start-up.
+    QMDatabaseDocuments::registerDocumentSupport();
+    QMDatabaseDocuments::registerBLASTQueryWindows();
+    QMQuerySequenceViewAdapter::registerAdapter();
+    const auto window = entryWindow();
+    window->controller->sequenceView()->setSelectedRange({200, 120});
+    window->perform("sequenceBlast:");
+    choose(*window, "EMBL samples");
+    window->confirm("blastPanel");
+
+    auto *query = strayWindow<QMBLASTQueryWindowController>();
+    ASSERT_TRUE(query);
+    EXPECT_TRUE(query->window()->isVisible());
+    EXPECT_FALSE(query->settingsPanel()->isVisible()) << "the search runs already";
+    EXPECT_EQ(query->window()->windowTitle(), "EMBL samples BLAST Query");
+    ASSERT_TRUE(processEventsUntil([&] { return !query->query()->isRunning(); }));
+    const int hits = query->resultsModel()->rowCount();
+    ASSERT_GT(hits, 0);
+    EXPECT_EQ(query->sortedHits().first()->identifier(), "Z46957");
+    EXPECT_EQ(
+        query->statusInformationField()->text(),
+        QString("%1 %2 for query in EMBL samples.").arg(hits).arg(hits == 1 ? "hit" : "hits"));
+
+    // The gear's Open fetches the hit into a window with the matching residues selected.
+    query->resultsTable()->selectRow(0);
+    QMenu *gear = query->actionPullDown()->menu();
+    platform::ActionDispatcher::shared().validateMenu(gear);
+    QAction *open = nullptr;
+    for (QAction *item : gear->actions())
+        if (platform::ActionDispatcher::actionName(item) == "openEntriesInSeparateWindows:")
+            open = item;
+    ASSERT_TRUE(open && open->isEnabled());
+    const qsizetype before = openDocuments().size();
+    open->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return openDocuments().size() == before + 1; }));
+    auto *fetched =
+        qobject_cast<QMSequenceWindowController *>(openDocuments().last()->mainWindowController());
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->editedObject().as<QMSequence>()->length(), window->sequence->length());
+    EXPECT_EQ(fetched->sequenceView()->selectedRange(), QMRange(200, 120));
+    EXPECT_TRUE(alerts.records.isEmpty());
+    query->close();
 }

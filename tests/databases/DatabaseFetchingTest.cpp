@@ -80,12 +80,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QByteArray clientEntry(const std::shared_ptr<QMDatabase> &database, const QString &id) const
-    {
-        const auto link = *database->linkForOperation(QMDatabaseOperationFetch);
-        return client(link, {link.identifier(), id}).output;
-    }
-
     // The service's "embl" databank as the service describes it: fresh, so it asks nothing.
     static std::shared_ptr<QMExternalDatabase> remoteDatabase(const QString &url,
                                                               const QVariantMap &info)
@@ -124,7 +118,7 @@ TEST_F(DatabaseFetchingTest, JobFetchesTheEntryOrFailsWithTheScriptsError)
     job->start();
     ASSERT_TRUE(processEventsUntil([&] { return job->isEnded(); }));
     ASSERT_TRUE(job->isSuccess());
-    EXPECT_EQ(*job->fetchedData(), clientEntry(embl, "Z46957"));
+    EXPECT_EQ(*job->fetchedData(), fetch(embl, "Z46957"));
 
     const auto missing = QMDatabaseEntryFetchJob::jobWithEntry(entry("NOSUCHENTRY", embl));
     missing->start();
@@ -160,7 +154,7 @@ TEST_F(DatabaseFetchingTest, ServiceEntriesArriveAndAnEmptyAnswerFails)
     job->start();
     ASSERT_TRUE(processEventsUntil([&] { return job->isEnded(); }));
     ASSERT_TRUE(job->isSuccess());
-    EXPECT_EQ(*job->fetchedData(), clientEntry(embl, "Z46957"));
+    EXPECT_EQ(*job->fetchedData(), fetch(embl, "Z46957"));
 
     // The script succeeds with nothing to show: the fetch failed, and the user is told.
     const auto controller =
@@ -202,7 +196,7 @@ TEST_F(DatabaseFetchingTest, EntriesOpenAsDocumentsOfTheirFormat)
     EXPECT_TRUE(openDocuments().isEmpty());
     ASSERT_EQ(textOpened.size(), 1);
     EXPECT_EQ(textOpened.first().first, "Z46957");
-    EXPECT_EQ(textOpened.first().second, clientEntry(embl, "Z46957"));
+    EXPECT_EQ(textOpened.first().second, fetch(embl, "Z46957"));
     EXPECT_TRUE(alerts.records.isEmpty());
 }
 
@@ -282,10 +276,10 @@ TEST_F(DatabaseFetchingTest, EntriesSaveIntoAFolderUnderSafeNamesWithoutReplacin
     // The second X65923 does not replace the first; the name from outside stays in the folder.
     EXPECT_EQ(files,
               QStringList({"CRU4_ARATH.swiss", "X65923 2.embl", "X65923.embl", "a_.._b.embl"}));
-    EXPECT_EQ(contentsOf(empty.filePath("CRU4_ARATH.swiss")), clientEntry(swiss, "CRU4_ARATH"));
+    EXPECT_EQ(contentsOf(empty.filePath("CRU4_ARATH.swiss")), fetch(swiss, "CRU4_ARATH"));
     EXPECT_EQ(contentsOf(empty.filePath("a_.._b.embl")), "some text\n");
-    EXPECT_EQ(contentsOf(empty.filePath("X65923.embl")), clientEntry(embl, "X65923"));
-    EXPECT_EQ(contentsOf(empty.filePath("X65923 2.embl")), clientEntry(embl, "X65923"));
+    EXPECT_EQ(contentsOf(empty.filePath("X65923.embl")), fetch(embl, "X65923"));
+    EXPECT_EQ(contentsOf(empty.filePath("X65923 2.embl")), fetch(embl, "X65923"));
     EXPECT_TRUE(openDocuments().isEmpty());
 }
 
@@ -318,7 +312,7 @@ TEST_F(DatabaseFetchingTest, EntriesAppendToOneFileThatStartsEmpty)
     EXPECT_FALSE(saved.contains("old contents"));
     qsizetype total = 0;
     for (const QString &identifier : identifiers) {
-        const QByteArray one = clientEntry(embl, identifier);
+        const QByteArray one = fetch(embl, identifier);
         EXPECT_TRUE(saved.contains(one)) << identifier.toStdString();
         total += one.size();
     }
@@ -358,7 +352,7 @@ TEST_F(DatabaseFetchingTest, AFailedSaveKeepsWhatArrivedAcrossARetry)
     controller->askForTarget();
     runToEnd(controller);
     EXPECT_TRUE(job->isFailure());
-    const QByteArray arrived = clientEntry(embl, "X65923");
+    const QByteArray arrived = fetch(embl, "X65923");
     EXPECT_EQ(contentsOf(target), arrived);
     ASSERT_EQ(alerts.records.size(), 1);
     EXPECT_EQ(alerts.records.first().alert.informativeText,

@@ -3,19 +3,26 @@
 #include "DatabaseClientFixture.h"
 #include "LoopbackService.h"
 #include "app/QMAppController.h"
+#include "app/QMDocument.h"
+#include "databases/QMDatabaseDocument.h"
+#include "databases/QMDatabaseEntrySelector.h"
 #include "databases/QMDatabaseListWindowController.h"
 #include "databases/QMDatabaseService.h"
 #include "databases/QMExternalDatabase.h"
+#include "databases/QMNativeDatabaseEditor.h"
 #include "databases/QMQueryWindowController.h"
 #include "platform/ActionDispatcher.h"
+#include "platform/UserDefaults.h"
 #include "support/RecordingAlertPresenter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QStandardItemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -277,4 +284,60 @@ TEST_F(DatabaseListWindowTest, ServicesAreSetUpExpandedEnabledEditedAndRemoved)
               "action cannot be undone.");
     EXPECT_EQ(manager->countOfDatabaseServices(), 0);
     EXPECT_EQ(QMDatabaseManager(plist).countOfDatabaseServices(), 0);
+}
+
+TEST_F(DatabaseListWindowTest, FetchNamesAnEntryOfTheSelectedDatabaseAndOpensIt)
+{
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(QMFetchEntryLastDatabaseKey);
+    window->addNativeDatabasesAtPaths({emblPackage, swissPackage});
+    QMNativeDatabaseTableModel *model = window->nativeModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->databaseAtRow(row)->packagePath() == QDir::cleanPath(swissPackage))
+            window->nativeDatabaseTableView()->selectRow(row);
+    ASSERT_TRUE(window->button("nativeDatabaseFetchEntryButton")->isEnabled());
+    // The panel runs modally: answered from a timer once it is up.
+    QString offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *panel = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!panel)
+            return;
+        answer.stop();
+        offered = panel->findChild<QComboBox *>("databasePopUp")->currentText();
+        panel->findChild<QComboBox *>("entryIdentifierField")->setEditText("CRU4_ARATH");
+        panel->findChild<QPushButton *>("fetchButton")->click();
+    });
+    answer.start(10);
+    window->button("nativeDatabaseFetchEntryButton")->click();
+    EXPECT_EQ(offered.trimmed(), "Swiss-Prot samples");
+    QMAppController *application = QMAppController::sharedAppController();
+    ASSERT_TRUE(waitFor([&] { return application->documents().size() == 1; }));
+    const auto *document = qobject_cast<const QMDocument *>(application->documents().first().get());
+    ASSERT_TRUE(document);
+    const QMSequencePtr sequence = document->editedObject().as<QMSequence>();
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(sequence->name(), "CRU4_ARATH");
+    application->documents().first()->close();
+}
+
+TEST_F(DatabaseListWindowTest, EditOpensTheSelectedPackageOnceAsADatabaseDocument)
+{
+    // The package's folder is not named with the document type's extension.
+    window->addNativeDatabasesAtPaths({emblPackage});
+    window->nativeDatabaseTableView()->selectRow(0);
+    QMAppController *application = QMAppController::sharedAppController();
+    ASSERT_TRUE(application->documents().isEmpty());
+    RecordingAlertPresenter alerts;
+    for (int time = 0; time < 2; ++time)
+        window->button("nativeDatabaseEditButton")->click();
+    EXPECT_TRUE(alerts.records.isEmpty());
+    ASSERT_EQ(application->documents().size(), 1);
+    const auto document =
+        std::dynamic_pointer_cast<QMDatabaseDocument>(application->documents().first());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->fileURL().toLocalFile(), QDir::cleanPath(emblPackage));
+    EXPECT_EQ(document->editor()->name(), "EMBL samples");
+    ASSERT_TRUE(document->mainWindowController());
+    EXPECT_TRUE(document->mainWindowController()->window()->isVisible());
+    document->close();
 }

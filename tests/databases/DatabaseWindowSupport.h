@@ -15,19 +15,11 @@
 #include "platform/DocumentController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "support/WaitFor.h"
 #include "tools/QMCommandRunner.h"
-#include "tools/TestSupport.h"
-
-#include <functional>
 
 inline const QString EmblTestFolder = QStringLiteral("/usr/share/EMBOSS/test/embl/");
 inline const QString DatabaseType = QStringLiteral("Orlendo Database");
-
-// Indexing runs take longer than the usual wait.
-inline bool waitFor(const std::function<bool()> &condition)
-{
-    return waitUntil(condition, 60000);
-}
 
 // The registry forgets the packages a test made while they still exist, so that later saves do
 // not search for them.

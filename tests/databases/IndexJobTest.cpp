@@ -9,6 +9,7 @@
 #include "model/QMFileFormat.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingAlertPresenter.h"
+#include "support/WaitFor.h"
 #include "tools/QMCommandRunner.h"
 #include "tools/TestSupport.h"
 
@@ -95,7 +96,7 @@ TEST(IndexJobTest, MRSJobRunsMrsPlWithThePackageFoldersInItsEnvironment)
     EXPECT_EQ(runner.environmentAdditions().value("MRS_RAW_DIR"), package + "/raw/");
     EXPECT_EQ(runner.environmentAdditions().value("MRS_SCRIPT_DIR"),
               QMAppController::pathForResource("mrs", QString()));
-    ASSERT_TRUE(waitUntil([&] { return mrs->isEnded(); }));
+    ASSERT_TRUE(waitFor([&] { return mrs->isEnded(); }));
     EXPECT_TRUE(mrs->isSuccess()) << mrs->errorText().toStdString();
     EXPECT_EQ(mrs->statusDescription(), "Created ID table.");
 }
@@ -163,7 +164,7 @@ TEST(IndexJobTest, BLASTJobOnlyWhenAskedForWithTheKindOfIndexAndEveryLink)
     blast->stop();
     EXPECT_TRUE(blast->isCanceled());
     // The stopped program's end leaves the job stopped.
-    ASSERT_TRUE(waitUntil([&] { return !runner.isActive(); }));
+    ASSERT_TRUE(waitFor([&] { return !runner.isActive(); }));
     EXPECT_TRUE(blast->isCanceled());
 }
 
@@ -187,7 +188,7 @@ TEST(IndexJobTest, AggregateNamesItsPhaseAndShowsTheRunningProgramsProgress)
                 details << detail;
         });
     job->start();
-    ASSERT_TRUE(waitUntil([&] { return job->isEnded(); }));
+    ASSERT_TRUE(waitFor([&] { return job->isEnded(); }));
     EXPECT_TRUE(job->isSuccess()) << job->errorText().toStdString();
     EXPECT_EQ(phases.first(), "Creating MRS databank.");
     EXPECT_TRUE(phases.contains("Creating BLAST databank.")) << phases.join('|').toStdString();
@@ -253,13 +254,13 @@ TEST(IndexJobTest, FailedIndexShowsTheProgramsErrorInAnAlertAndSkipsBLAST)
     controller->start();
     controller->releaseWhenDone();
     controller.reset();
-    ASSERT_TRUE(waitUntil([&] { return job->isEnded(); }));
+    ASSERT_TRUE(waitFor([&] { return job->isEnded(); }));
     EXPECT_TRUE(job->isFailure());
     EXPECT_TRUE(job->jobs()[0]->isFailure());
     EXPECT_FALSE(job->jobs()[1]->isStarted());
     EXPECT_TRUE(job->errorText().contains("ERROR: no parser script"))
         << job->errorText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !alerts.records.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !alerts.records.isEmpty(); }));
     EXPECT_EQ(alerts.records.first().alert.messageText,
               QMDatabaseIndexJobController::failureMessage());
     EXPECT_EQ(alerts.records.first().alert.informativeText, job->errorText());

@@ -4,26 +4,14 @@
 #include "app/QMAppController.h"
 #include "databases/QMExternalDatabase.h"
 #include "databases/QMNativeDatabase.h"
+#include "support/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
-#include <functional>
 #include <memory>
-
-// Runs the event loop until done answers true or the time is up; answers done().
-inline bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 // The loopback service: tests/databases/database_service.rb on 127.0.0.1.
 class LoopbackService

@@ -7,6 +7,7 @@
 #include "databases/QMBLASTHit.h"
 #include "databases/QMBLASTHitSegment.h"
 #include "databases/QMBLASTQueryWindowController.h"
+#include "databases/QMDatabaseEntryFetchController.h"
 #include "databases/QMDatabaseService.h"
 #include "databases/QMExternalDatabase.h"
 #include "databases/QMMRSHit.h"
@@ -379,22 +380,29 @@ TEST_F(QueryWindowTest, GearActionsFetchOpenAndSaveTheChosenHits)
             EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
         }
 
+    // The entries arrive in the background: the window goes on meanwhile.
     QMAppController *application = QMAppController::sharedAppController();
     closeDocuments();
     window->openEntriesInSeparateWindows(nullptr);
-    EXPECT_EQ(application->documents().size(), 3);
+    EXPECT_TRUE(application->documents().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return application->documents().size() == 3; }));
     closeDocuments();
     window->openEntriesInOneAlignment(nullptr);
-    EXPECT_EQ(application->documents().size(), 1);
+    EXPECT_TRUE(waitFor([&] { return application->documents().size() == 1; }));
     closeDocuments();
 
     const QMQuery::Hits chosen{window->sortedHits().mid(0, 3)};
-    QMQueryWindowController::setFolderChooser([&](QWidget *) { return folder.path(); });
+    const auto savedEach = [&] {
+        for (const auto &hit : chosen)
+            if (QFile(folder.filePath(hit->identifier() + ".embl")).size() !=
+                fetch(embl, hit->identifier()).size())
+                return false;
+        return true;
+    };
+    QMDatabaseEntryFetchController::setFolderChooser(
+        [&](QWidget *, const QString &) { return folder.path(); });
     window->saveEntriesToSeparateFiles(nullptr);
-    for (const auto &hit : chosen)
-        EXPECT_EQ(QFile(folder.filePath(hit->identifier() + ".embl")).size(),
-                  fetch(embl, hit->identifier()).size())
-            << hit->identifier().toStdString();
+    EXPECT_TRUE(waitFor(savedEach));
     // A second save finds the files there and refuses.
     window->saveEntriesToSeparateFiles(nullptr);
     ASSERT_EQ(alerts.records.size(), 1);
@@ -410,13 +418,22 @@ TEST_F(QueryWindowTest, GearActionsFetchOpenAndSaveTheChosenHits)
     });
     window->saveEntriesToOneFile(nullptr);
     platform::SavePanel::setRunner(platform::SavePanel::defaultRunner());
-    QMQueryWindowController::setFolderChooser(nullptr);
+    QMDatabaseEntryFetchController::setFolderChooser(nullptr);
     QByteArray expected;
     for (const auto &hit : chosen)
         expected += fetch(embl, hit->identifier());
+    // Two at a time: the entries stand in the order they arrived.
+    const auto savedTogether = [&] {
+        QFile saved(all);
+        return saved.open(QIODevice::ReadOnly) && saved.size() == expected.size();
+    };
+    ASSERT_TRUE(waitFor(savedTogether));
     QFile saved(all);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), expected);
+    QByteArray contents = saved.readAll();
+    for (const auto &hit : chosen)
+        EXPECT_TRUE(contents.contains(fetch(embl, hit->identifier())))
+            << hit->identifier().toStdString();
 }
 
 TEST_F(QueryWindowTest, ManyRowsAskBeforeFetchingAndRedrawsAreThrottled)
@@ -475,7 +492,8 @@ TEST_F(QueryWindowTest, ManyRowsAskBeforeFetchingAndRedrawsAreThrottled)
                  {&QMQueryWindowController::openEntriesInOneAlignment, 100, false},
                  {&QMQueryWindowController::openEntriesInOneAlignment, 101, true},
                  {&QMQueryWindowController::saveEntriesToOneFile, 101, true}};
-    QMQueryWindowController::setFolderChooser([](QWidget *) { return QString(); });
+    QMDatabaseEntryFetchController::setFolderChooser(
+        [](QWidget *, const QString &) { return QString(); });
     platform::SavePanel::setRunner(
         [](platform::SavePanel &, QWidget *, auto done) { done(false); });
     for (const Case &c : cases) {
@@ -483,11 +501,16 @@ TEST_F(QueryWindowTest, ManyRowsAskBeforeFetchingAndRedrawsAreThrottled)
         alerts.records.clear();
         (window.get()->*c.action)(nullptr);
         closeDocuments();
-        EXPECT_EQ(alerts.records.size(), c.asks ? 1 : 0) << c.rows;
+        // What was not refused fails at once: the database serves no entries.
+        const auto asked =
+            std::count_if(alerts.records.begin(), alerts.records.end(), [](const auto &record) {
+                return record.alert.messageText.startsWith("Do you want");
+            });
+        EXPECT_EQ(asked, c.asks ? 1 : 0) << c.rows;
         if (c.asks) {
             EXPECT_EQ(alerts.records[0].alert.buttonTitles.last(), "Cancel");
         }
     }
     platform::SavePanel::setRunner(platform::SavePanel::defaultRunner());
-    QMQueryWindowController::setFolderChooser(nullptr);
+    QMDatabaseEntryFetchController::setFolderChooser(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "app/QMInterfaceClasses.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
         defaults.registerDefaults(
             platform::PropertyList::readFile(preferences).value_or(QVariant()).toMap());
         QMQuarrowController::registerBundledPathToQuarrow();
+        // The database window's interface file names the project's own controls.
+        QMInterfaceClasses::registerInterfaceClasses();
         return RUN_ALL_TESTS();
     });
 }

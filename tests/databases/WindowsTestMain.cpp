@@ -1,6 +1,7 @@
 #include "app/QMAppController.h"
 #include "app/QMInterfaceClasses.h"
 #include "app/QMQuerySequenceViewAdapter.h"
+#include "databases/QMDatabaseDocument.h"
 #include "editors/QMSequenceDocument.h"
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
         QMAppController controller;
         QMInterfaceClasses::registerInterfaceClasses();
         QMSequenceDocument::registerDocumentClass();
+        QMDatabaseDocument::registerDocumentClass();
         QMQuerySequenceViewAdapter::registerAdapter();
         return RUN_ALL_TESTS();
     });
