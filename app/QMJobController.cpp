@@ -3,6 +3,7 @@
 #include "app/QMAppController.h"
 #include "app/QMSheetGuard.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -36,12 +37,15 @@ QMJobController::QMJobController(std::shared_ptr<QMJob> job) : m_job(std::move(j
 QMJobController::~QMJobController()
 {
     m_observations.clear();
-    if (m_statusPanel) {
-        m_statusPanel->hide();
-        m_statusPanel->setParent(nullptr, m_statusPanel->windowFlags());
-        // Later: the controller may go from inside one of the panel's own button clicks.
-        m_statusPanel->deleteLater();
-    }
+    // A deferred release dropped with the application's pending events ends here while no
+    // event can be posted or removed any more (either never returns): the end of the
+    // application takes the panel with it.
+    if (!m_statusPanel || QCoreApplication::closingDown())
+        return;
+    m_statusPanel->hide();
+    m_statusPanel->setParent(nullptr, m_statusPanel->windowFlags());
+    // Later: the controller may go from inside one of the panel's own button clicks.
+    m_statusPanel->deleteLater();
 }
 
 bool QMJobController::initWithJob()
