@@ -31,7 +31,6 @@ constexpr double DefaultFontSize = 12;
 // Past this many changed members waiting for their layout, the whole view is redrawn.
 constexpr std::size_t MaxPendingRedisplays = 1000;
 constexpr double DefaultLittleFontSize = 8;
-constexpr double LittleFontScale = 0.75;
 // The grey of a selection in a view that is not the active first responder.
 const QColor InactiveSelectionColor(212, 212, 212);
 
@@ -63,15 +62,16 @@ double nameWidthInFont(const QRawFont &font, const QString &name)
 } // namespace
 
 QMAlignmentView::QMAlignmentView(QWidget *parent)
-    : QMEditorView(parent), m_font(QMResidueFonts::defaultFont(DefaultFontSize)),
-      m_littleFont(QMResidueFonts::defaultFont(DefaultLittleFontSize)),
-      m_measure(&QMResidueFontMetrics::measure), m_nameMeasure(&nameWidthInFont),
+    : QMEditorView(parent), m_measure(&QMResidueFontMetrics::measure),
+      m_nameMeasure(&nameWidthInFont),
       m_changes([this](const QMAlignmentChange &change) { sequencesWillChange(change); },
                 [this](const QMAlignmentChange &change) { sequencesDidChange(change); })
 {
     setFocusPolicy(Qt::StrongFocus);
     // The cursor follows the pointer over names, the selected block and the residues.
     viewport()->setMouseTracking(true);
+    m_font = QMResidueFonts::defaultFont(DefaultFontSize);
+    m_littleFont = QMResidueFonts::defaultFont(DefaultLittleFontSize);
     QWidget::setFont(m_font);
     makeFonts();
     updateFontMetrics();
@@ -118,8 +118,6 @@ void QMAlignmentView::registerActions()
     };
     addActions(this, actions);
     addFindPanelAction(this);
-    platform::Responder::addAction(QStringLiteral("changeFont:"),
-                                   [this](QObject *sender) { changeFont(sender); });
 }
 
 // Array, lock and undo
@@ -152,41 +150,17 @@ void QMAlignmentView::setSequences(const QMSequenceArrayPtr &sequences)
 
 // Settings
 
-void QMAlignmentView::setFont(const QFont &font, bool update)
+void QMAlignmentView::fontSettingsChanged()
 {
-    if (font != m_font) {
-        m_font = font;
-        m_littleFont = QMResidueFonts::withPointSize(font, QMResidueFonts::pointSizeOf(font) *
-                                                               LittleFontScale);
-        QWidget::setFont(m_font);
-        makeFonts();
-    }
-    if (update) {
-        updateFontMetrics();
-        contentSizeChanged();
-        configureScrollView();
-    }
+    updateFontMetrics();
+    contentSizeChanged();
+    configureScrollView();
 }
 
-void QMAlignmentView::makeFonts()
+void QMAlignmentView::fontsMade()
 {
-    const double units = unitsPerPoint();
-    m_rawFont = QMResidueFonts::rawFont(m_font, units);
-    m_littleRawFont = QMResidueFonts::rawFont(m_littleFont, units);
     m_renderer.setFonts(m_rawFont, m_littleRawFont);
     measureAllNames();
-}
-
-double QMAlignmentView::unitsPerPoint() const
-{
-    // Print layouts are in points; the screen draws in device-independent pixels.
-    return m_printLayout ? 1.0 : logicalDpiY() / 72.0;
-}
-
-void QMAlignmentView::changeFont(QObject *sender)
-{
-    if (auto *panel = qobject_cast<QFontDialog *>(sender))
-        setFont(panel->currentFont());
 }
 
 void QMAlignmentView::setFontMeasure(QMResidueFontMeasure measure)
@@ -283,13 +257,7 @@ void QMAlignmentView::updateFontMetrics()
 
 void QMAlignmentView::updateFontMetricsForPrinting()
 {
-    if (!m_printLayout)
-        m_screenFont = m_font;
-    m_printLayout = true;
-    setFont(QMResidueFonts::withPointSize(m_screenFont, QMResidueFonts::pointSizeOf(m_screenFont) *
-                                                            printScalingFactor()),
-            false);
-    makeFonts();
+    beginPrintLayout(printScalingFactor());
     m_layout.updateFontMetricsForPrinting(measureFonts());
     m_layout.setDigitAdvance(m_measure(m_rawFont, m_rawFont).digitAdvance);
 }
@@ -865,12 +833,9 @@ QPointF QMAlignmentView::locationOfPrintRect(const QRectF &)
 void QMAlignmentView::endDocument()
 {
     QMView::endDocument();
-    if (!m_printLayout)
+    if (!endPrintLayout())
         return;
-    // Back to the screen's font and layout.
-    m_printLayout = false;
-    setFont(m_screenFont, false);
-    makeFonts();
+    // Back to the screen's layout.
     updateFontMetrics();
     contentSizeChanged();
 }

@@ -74,13 +74,6 @@ public:
     bool allowEditAlignment() { return allowEdit(); }
 
     // Settings.
-    QFont font() const { return m_font; }
-    void setFont(const QFont &font) { setFont(font, true); }
-    // With update, the metrics, wrap and scroll view follow, changed font or not.
-    void setFont(const QFont &font, bool update);
-    // The font panel's choice (the sender) becomes the font.
-    void changeFont(QObject *sender);
-    QFont littleFont() const { return m_littleFont; }
     bool autoWrap() const { return m_wrap.autoWrap; }
     void setAutoWrap(bool autoWrap);
     quint32 maxCharactersPerLine() const { return m_wrap.maxCharacters; }
@@ -265,8 +258,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void makeFonts();
-    double unitsPerPoint() const;
+    void fontsMade() override;
+    void fontSettingsChanged() override;
     QMResidueFontMetrics measureFonts() const;
     void measureAllNames();
     double measureName(quint32 member) const;
@@ -299,8 +292,6 @@ private:
     void setFirstResponder(bool isFirstResponder);
 
     QMSequenceArrayPtr m_sequences;
-    QFont m_font;
-    QFont m_littleFont;
     bool m_useAntialiasing = true;
     bool m_drawConsensus = false;
     bool m_autoSize = false;
@@ -317,8 +308,6 @@ private:
     QMAlignmentRenderer m_renderer;
     QMResidueFontMeasure m_measure;
     QMAlignmentNameMeasure m_nameMeasure;
-    QRawFont m_rawFont;
-    QRawFont m_littleRawFont;
     // Each member's name width, measured when the member or the font changes.
     std::vector<double> m_nameWidths;
     QMAlignmentChangeObserver m_changes;
@@ -336,7 +325,4 @@ private:
     std::vector<PendingRedisplay> m_pendingRedisplay;
     // The part of the viewport a paint event asks for, while it is drawn.
     QRegion m_paintRegion;
-    bool m_printLayout = false;
-    // The font the print layout scales from.
-    QFont m_screenFont;
 };

@@ -1,13 +1,22 @@
 #include "editors/QMEditorView.h"
 
 #include "app/QMEditLock.h"
+#include "editors/QMResidueFonts.h"
 #include "editors/QMTextFinder.h"
 #include "platform/ActionDispatcher.h"
 #include "platform/WindowController.h"
 
 #include <QApplication>
+#include <QFontDialog>
 #include <QMouseEvent>
 #include <QPushButton>
+
+namespace {
+
+// The little font (position numbers, names) to the residues' font.
+constexpr double LittleFontScale = 0.75;
+
+} // namespace
 
 QMEditorView::QMEditorView(QWidget *parent) : QMView(parent)
 {
@@ -22,6 +31,8 @@ QMEditorView::QMEditorView(QWidget *parent) : QMView(parent)
         {"insertBacktab:", &QMEditorView::insertBacktab},
     };
     addActions(this, actions);
+    platform::Responder::addAction(QStringLiteral("changeFont:"),
+                                   [this](QObject *sender) { changeFont(sender); });
 }
 
 QMEditorView::~QMEditorView()
@@ -30,6 +41,62 @@ QMEditorView::~QMEditorView()
     for (const QPointer<platform::UndoManager> &manager : std::as_const(m_registeredUndoManagers))
         if (manager)
             manager->removeAllActionsWithTarget(this);
+}
+
+// Fonts
+
+void QMEditorView::setFont(const QFont &font, bool update)
+{
+    if (font != m_font) {
+        m_font = font;
+        m_littleFont = QMResidueFonts::withPointSize(font, QMResidueFonts::pointSizeOf(font) *
+                                                               LittleFontScale);
+        QWidget::setFont(m_font);
+        makeFonts();
+    }
+    if (update)
+        fontSettingsChanged();
+}
+
+void QMEditorView::changeFont(QObject *sender)
+{
+    if (auto *panel = qobject_cast<QFontDialog *>(sender))
+        setFont(panel->currentFont());
+}
+
+void QMEditorView::makeFonts()
+{
+    const double units = unitsPerPoint();
+    m_rawFont = QMResidueFonts::rawFont(m_font, units);
+    m_littleRawFont = QMResidueFonts::rawFont(m_littleFont, units);
+    fontsMade();
+}
+
+double QMEditorView::unitsPerPoint() const
+{
+    // Print layouts are in points; the screen draws in device-independent pixels.
+    return m_printLayout ? 1.0 : logicalDpiY() / 72.0;
+}
+
+void QMEditorView::beginPrintLayout(double scale)
+{
+    if (!m_printLayout)
+        m_screenFont = m_font;
+    m_printLayout = true;
+    setFont(QMResidueFonts::withPointSize(m_screenFont,
+                                          QMResidueFonts::pointSizeOf(m_screenFont) * scale),
+            false);
+    makeFonts();
+}
+
+bool QMEditorView::endPrintLayout()
+{
+    if (!m_printLayout)
+        return false;
+    m_printLayout = false;
+    setFont(m_screenFont, false);
+    makeFonts();
+    return true;
 }
 
 bool QMEditorView::allowEdit()

@@ -4,8 +4,10 @@
 #include "platform/Responder.h"
 #include "platform/UndoManager.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QRawFont>
 
 #include <functional>
 #include <memory>
@@ -16,8 +18,8 @@ class QMEditLock;
 class QMTextFinderClient;
 
 // What the sequence and alignment views share as editors: the edit lock, the undo manager of
-// their window, the mouse as press, drag and release with click counting, and the keyboard's
-// scrolling and window actions.
+// their window, the residue fonts and their print layout, the mouse as press, drag and release
+// with click counting, and the keyboard's scrolling and window actions.
 class QMEditorView : public QMView, public platform::Responder
 {
     Q_OBJECT
@@ -33,6 +35,15 @@ public:
     // The window controller's, unless one was set; none outside a window.
     platform::UndoManager *undoManager() const;
     void setUndoManager(platform::UndoManager *undoManager) { m_undoManager = undoManager; }
+
+    // Settings.
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font) { setFont(font, true); }
+    // With update, the metrics, wrap and scroll view follow, changed font or not.
+    void setFont(const QFont &font, bool update);
+    QFont littleFont() const { return m_littleFont; }
+    // The font panel's choice (the sender) becomes the font ("changeFont:").
+    void changeFont(QObject *sender);
 
     // The mouse as its events drive it, for a point in the view.
     virtual void mouseDown(const QPointF &point, Qt::KeyboardModifiers modifiers,
@@ -51,6 +62,18 @@ public:
     void insertBacktab();
 
 protected:
+    // The raw fonts in the view's units, then fontsMade.
+    void makeFonts();
+    // The view takes up new raw fonts (glyph caches, renderer, measured names).
+    virtual void fontsMade() = 0;
+    // The metrics, wrap and scroll view after setFont with update.
+    virtual void fontSettingsChanged() = 0;
+    double unitsPerPoint() const;
+    // Printing lays out in points at the scale, from the screen's font; ending it goes back
+    // to that font and answers whether there was a print layout.
+    void beginPrintLayout(double scale);
+    bool endPrintLayout();
+
     // Tells the user an operation did nothing.
     virtual void beep();
     // Entries of the view itself; the model's own changes go through the undo recorder.
@@ -80,6 +103,12 @@ protected:
                                            [view, handler](QObject *) { (view->*handler)(); });
     }
 
+    QFont m_font;
+    QFont m_littleFont;
+    QRawFont m_rawFont;
+    QRawFont m_littleRawFont;
+    bool m_printLayout = false;
+
 private:
     std::shared_ptr<QMEditLock> m_lock;
     QPointer<platform::UndoManager> m_undoManager;
@@ -89,4 +118,6 @@ private:
     qint64 m_lastClickTime = 0;
     QPointF m_lastClickPoint;
     int m_clickCount = 0;
+    // The font the print layout scales from.
+    QFont m_screenFont;
 };

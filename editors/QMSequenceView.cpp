@@ -34,7 +34,6 @@ constexpr quint32 MaxUInt32 = std::numeric_limits<quint32>::max();
 
 constexpr double DefaultFontSize = 12;
 constexpr double DefaultLittleFontSize = 8;
-constexpr double LittleFontScale = 0.75;
 
 // Residue bytes as drawn in upper or lower case (Latin-1 letters included).
 struct CaseTables
@@ -125,8 +124,6 @@ void QMSequenceView::registerActions()
         {"deleteBackward:", &QMSequenceView::deleteBackward},
     };
     addActions(this, actions);
-    platform::Responder::addAction(QStringLiteral("changeFont:"),
-                                   [this](QObject *sender) { changeFont(sender); });
     addFindPanelAction(this);
 }
 
@@ -166,36 +163,18 @@ void QMSequenceView::setSequence(const QMSequencePtr &sequence)
 
 // Settings
 
-void QMSequenceView::setFont(const QFont &font, bool update)
+void QMSequenceView::fontSettingsChanged()
 {
-    if (font != m_font) {
-        m_font = font;
-        m_littleFont = QMResidueFonts::withPointSize(font, QMResidueFonts::pointSizeOf(font) *
-                                                               LittleFontScale);
-        QWidget::setFont(m_font);
-        makeFonts();
-    }
-    if (update) {
-        updateFontMetrics();
-        contentSizeChanged();
-        configureScrollView();
-    }
+    updateFontMetrics();
+    contentSizeChanged();
+    configureScrollView();
 }
 
-void QMSequenceView::makeFonts()
+void QMSequenceView::fontsMade()
 {
-    const double units = unitsPerPoint();
-    m_rawFont = QMResidueFonts::rawFont(m_font, units);
-    m_littleRawFont = QMResidueFonts::rawFont(m_littleFont, units);
     m_glyphs = QMGlyphGenerator::glyphGeneratorWithFornt(m_rawFont, QStringConverter::Latin1);
     m_littleGlyphs =
         QMGlyphGenerator::glyphGeneratorWithFornt(m_littleRawFont, QStringConverter::Latin1);
-}
-
-double QMSequenceView::unitsPerPoint() const
-{
-    // Print layouts are in points; the screen draws in device-independent pixels.
-    return m_printLayout ? 1.0 : logicalDpiY() / 72.0;
 }
 
 void QMSequenceView::setFontMeasure(QMResidueFontMeasure measure)
@@ -291,13 +270,7 @@ void QMSequenceView::updateFontMetrics()
 
 void QMSequenceView::updateFontMetricsForPrinting()
 {
-    if (!m_printLayout)
-        m_screenFont = m_font;
-    m_printLayout = true;
-    setFont(QMResidueFonts::withPointSize(m_screenFont, QMResidueFonts::pointSizeOf(m_screenFont) *
-                                                            printScalingFactor()),
-            false);
-    makeFonts();
+    beginPrintLayout(printScalingFactor());
     applyMetrics(m_measure(m_rawFont, m_littleRawFont));
     m_lineHeight = 2 * m_fontHeight * m_lineSpacingMultiplier;
     m_lineVerticalWhitespace = (m_lineHeight - m_fontHeight) * 0.5;
@@ -560,12 +533,9 @@ std::optional<std::pair<int, int>> QMSequenceView::knowsPageRange()
 void QMSequenceView::endDocument()
 {
     QMView::endDocument();
-    if (!m_printLayout)
+    if (!endPrintLayout())
         return;
-    // Back to the screen's font and layout.
-    m_printLayout = false;
-    setFont(m_screenFont, false);
-    makeFonts();
+    // Back to the screen's layout.
     updateFontMetrics();
     contentSizeChanged();
 }
@@ -1405,12 +1375,6 @@ void QMSequenceView::deleteToMark()
             removeRange(rangeBetween(caret, mark));
     }
     autoScrollToSelection();
-}
-
-void QMSequenceView::changeFont(QObject *sender)
-{
-    if (auto *panel = qobject_cast<QFontDialog *>(sender))
-        setFont(panel->currentFont());
 }
 
 void QMSequenceView::writeRangeToPasteboard(QMRange range, QClipboard *pasteboard) const

@@ -51,11 +51,6 @@ public:
     bool allowEditSequence() { return allowEdit(); }
 
     // Settings.
-    QFont font() const { return m_font; }
-    void setFont(const QFont &font) { setFont(font, true); }
-    // With update, the metrics, wrap and scroll view follow, changed font or not.
-    void setFont(const QFont &font, bool update);
-    QFont littleFont() const { return m_littleFont; }
     double lineSpacingMultiplier() const { return m_lineSpacingMultiplier; }
     void setLineSpacingMultiplier(double multiplier);
     double columnSpacingMultiplier() const { return m_columnSpacingMultiplier; }
@@ -208,7 +203,6 @@ public:
     void deleteForward();
     void deleteBackward();
     void deleteToMark();
-    void changeFont(QObject *sender);
     void writeRangeToPasteboard(QMRange range, QClipboard *pasteboard) const;
     bool validateMenuItem(QAction *item) override;
 
@@ -253,9 +247,9 @@ private:
     };
 
     void registerActions();
-    void makeFonts();
+    void fontsMade() override;
+    void fontSettingsChanged() override;
     void applyMetrics(const QMResidueFontMetrics &metrics);
-    double unitsPerPoint() const;
     void wrapToWidth(double width);
     void computeLines();
     void setWrappedColumns(quint64 columns);
@@ -287,8 +281,6 @@ private:
                              quint32 lastLine);
 
     QMSequencePtr m_sequence;
-    QFont m_font;
-    QFont m_littleFont;
     bool m_useAntialiasing = true;
     bool m_uppercase = true;
     bool m_autoSize = false;
@@ -328,14 +320,9 @@ private:
     // Number metrics, the fonts as drawn and their glyph caches.
     double m_littleCapHeight = 0;
     double m_digitAdvance = 0;
-    QRawFont m_rawFont;
-    QRawFont m_littleRawFont;
     std::shared_ptr<QMGlyphGenerator> m_glyphs;
     std::shared_ptr<QMGlyphGenerator> m_littleGlyphs;
     QMResidueFontMeasure m_measure;
-    bool m_printLayout = false;
-    // The font the print layout scales from.
-    QFont m_screenFont;
     // Reused by every drawing pass.
     std::vector<quint32> m_glyphBuffer;
     std::vector<QPointF> m_positionBuffer;
