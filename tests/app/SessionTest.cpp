@@ -73,12 +73,18 @@ protected:
         ASSERT_TRUE(m_windowManager.waitForStarted());
         ASSERT_TRUE(waitUntil(
             [this] {
+                // A window manager that gave up while the display was still busy starts again.
+                if (m_windowManager.state() == QProcess::NotRunning) {
+                    m_windowManagerErrors += m_windowManager.readAllStandardError();
+                    m_windowManager.start(QStringLiteral("openbox"), {});
+                }
                 return x(QStringLiteral("xprop"),
                          {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                     .contains("window id");
             },
             windowTimeout))
-            << "openbox did not start";
+            << "openbox did not start: "
+            << (m_windowManagerErrors + m_windowManager.readAllStandardError()).toStdString();
     }
 
     void TearDown() override
@@ -219,6 +225,8 @@ protected:
 
 private:
     QProcess m_server, m_windowManager, m_application;
+    // What an openbox that exited at its start said.
+    QByteArray m_windowManagerErrors;
     QString m_displayNumber;
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
